@@ -1,0 +1,76 @@
+// OS services under everything: the mount file's bytes, the current directory
+// and the directory search. One implementation file per OS, picked by CMake.
+// Every operation either completes or raises EInOutError with the OS's failure
+// mapped onto the Windows codes (2 not found, 3 path not found, 4 too many open
+// files, 5 access denied, 32 sharing conflict, 112 disk full, ...).
+#ifndef KELINI_PLATFORM_FILE_SYSTEM_H_
+#define KELINI_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An existing file opened for reading. Others may read it but not write it
+// while it is open.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to n bytes into buf; returns how many, 0 at the end of the data.
+  virtual size_t Read(char* buf, size_t n) = 0;
+  // Releases the file. Called at most once; the destructor releases it too.
+  virtual void Close() = 0;
+};
+
+// A file being written as a whole new content for a name. Nothing the reader
+// or the game sees changes until Commit returns: then the name holds exactly
+// the bytes written, on stable storage. A file destroyed without Commit, or
+// whose Write or Commit failed, leaves the name holding its old bytes.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes all n bytes, or raises.
+  virtual void Write(const char* data, size_t n) = 0;
+  // Flushes to stable storage and puts the new content in place.
+  virtual void Commit() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The OS's own file system.
+  static FileSystem& Default();
+
+  // Opens the existing file `name` (relative to the current directory) for
+  // reading. Never creates a file. Raises 2 when it does not exist.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
+
+  // Starts writing a new content for `name`, creating it if absent. Refuses
+  // (5) a read-only file, (32) one another program is reading or writing; a
+  // refusal leaves the file as it was.
+  virtual std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) = 0;
+
+  virtual std::string CurrentDirectory() = 0;
+  virtual void SetCurrentDirectory(const std::string& dir) = 0;
+
+  // The regular, non-hidden files of the current directory whose names match
+  // `mask` ("*.kel": any letter case), exactly as the file system spells them,
+  // in no particular order.
+  virtual std::vector<std::string> FindFiles(const std::string& mask) = 0;
+};
+
+// Orders names as the user's sorted lists do: the user's locale, ignoring
+// letter case, ties broken by bytes so the order is stable. <0, 0, >0.
+int CompareNamesForList(const std::string& a, const std::string& b);
+
+// The files of `dir` that match `mask`, sorted by CompareNamesForList. Makes
+// `dir` the current directory first (raising the I/O error when it cannot).
+std::vector<std::string> ScanDirectory(FileSystem& fs, const std::string& dir,
+                                       const std::string& mask);
+
+}  // namespace platform
+
+#endif  // KELINI_PLATFORM_FILE_SYSTEM_H_

@@ -1,0 +1,112 @@
+// The only door between the toolkit and a display system. A backend puts a
+// window's framebuffer on screen, turns the OS's input into BackendEvents,
+// captures the pointer, enables and disables windows, and waits for the next
+// event. Everything else (routing, painting, modality, the error box) is the
+// toolkit's, written once. Backends: toolkit/backends/{sdl,win32,headless}.
+#ifndef KELINI_TOOLKIT_BACKEND_H_
+#define KELINI_TOOLKIT_BACKEND_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "toolkit/bitmap.h"
+#include "toolkit/geometry.h"
+
+namespace toolkit {
+
+// A backend's name for one of its windows; 0 is none.
+using WindowHandle = uint32_t;
+
+enum class MouseButton { kLeft, kRight, kMiddle };
+
+enum class Key { kOther, kSpace, kReturn, kEscape, kTab, kUp, kDown, kLeft, kRight,
+                 kPageUp, kPageDown, kHome, kEnd };
+
+// Modifier keys and mouse buttons held, as a bit set.
+enum ShiftState : uint32_t {
+  kShiftKey = 1, kAltKey = 2, kCtrlKey = 4,
+  kLeftButton = 8, kRightButton = 16, kMiddleButton = 32,
+};
+
+struct BackendEvent {
+  enum class Type {
+    kNone,
+    kMouseMove,     // x, y, shift
+    kMouseDown,     // x, y, button, clicks (2 on the second press of a double-click)
+    kMouseUp,       // x, y, button
+    kMouseWheel,    // x, y, wheel (notches, positive away from the user)
+    kKeyDown,       // key, shift
+    kFocusIn,       // the window took the keyboard focus
+    kFocusOut,      // the window lost it
+    kCloseRequest,  // the window system or the taskbar entry asks to close
+    kMinimized,     // the program was minimised from its taskbar entry
+    kRestored,      // and restored
+    kExposed,       // the window's pixels on screen need presenting again
+    kEndSession,    // log-off, shutdown, a terminate signal, or the display is gone
+  };
+  Type type = Type::kNone;
+  WindowHandle window = 0;
+  // Client coordinates of `window`; outside it (even negative) under capture.
+  int x = 0;
+  int y = 0;
+  MouseButton button = MouseButton::kLeft;
+  int clicks = 1;
+  int wheel = 0;
+  Key key = Key::kOther;
+  uint32_t shift = 0;
+};
+
+// How the launcher asked the program to show itself at start.
+enum class StartupShow { kNormal, kMaximized, kMinimizedNoActivate };
+
+struct WindowSpec {
+  std::string title;
+  Size client;                // the window's size: no frame, so client = outer
+  bool taskbar_entry = false; // the main form carries the program's one entry
+  const Bitmap* icon = nullptr;
+  WindowHandle owner = 0;     // the window this one stays in front of, or none
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Creates a borderless top-level window, hidden.
+  virtual WindowHandle CreateWindow(const WindowSpec& spec) = 0;
+  virtual void DestroyWindow(WindowHandle window) = 0;
+  virtual void SetTitle(WindowHandle window, const std::string& title) = 0;
+  // Shows the window with its client area's top-left at `screen_pos`; with
+  // `activate`, brings it to the front and gives it the keyboard focus.
+  virtual void ShowWindow(WindowHandle window, Point screen_pos, bool activate) = 0;
+  // Hides the window without activating another.
+  virtual void HideWindow(WindowHandle window) = 0;
+  // Minimises the program to its taskbar entry.
+  virtual void Minimize(WindowHandle window) = 0;
+  virtual void Activate(WindowHandle window) = 0;
+  // A disabled window takes no pointer or key input.
+  virtual void SetEnabled(WindowHandle window, bool enabled) = 0;
+  // Puts the window's framebuffer on screen; `dirty` is the part that changed.
+  virtual void Present(WindowHandle window, const Bitmap& frame, const Rect& dirty) = 0;
+  // While captured, every pointer event goes to `window`, wherever it is.
+  virtual void CapturePointer(WindowHandle window) = 0;
+  virtual void ReleasePointer() = 0;
+
+  virtual Size ScreenSize() = 0;
+  virtual StartupShow StartupShowRequest() = 0;
+
+  // Blocks until the next event; no polling, no timers.
+  virtual BackendEvent WaitEvent() = 0;
+  // The next event if one is already waiting.
+  virtual bool PeekEvent(BackendEvent* event) = 0;
+
+  // Shows the system's own error box (one OK button, the stop icon) and
+  // returns once it is dismissed; false where the system has none that fits,
+  // and the toolkit draws its own.
+  virtual bool ShowSystemErrorBox(WindowHandle owner, const std::string& caption,
+                                  const std::string& text) = 0;
+};
+
+}  // namespace toolkit
+
+#endif  // KELINI_TOOLKIT_BACKEND_H_
