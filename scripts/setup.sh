@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12, once: `setup.sh run` for
+# building and running the program, `setup.sh test` for every test as well.
+# Idempotent: packages already present are not asked for again.
+set -euo pipefail
+
+what=${1:-test}
+run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
+  fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool imagemagick)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev wmctrl xauth
+  mingw-w64 wine wine64 valgrind)
+
+packages=("${run_packages[@]}")
+[ "$what" = test ] && packages+=("${test_packages[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

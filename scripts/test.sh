@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds, and runs every test: the unit, window
+# and end-to-end tests, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the mount file fuzzer for a bounded time, and the
+# Windows build under Wine. Ends with one line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash scripts/setup.sh test || exit 1
+
+passed=0
+failed=0
+# Runs ctest in build folder $1 with the rest as arguments, adding its counts.
+run_ctest() {
+  local dir=$1; shift
+  local log
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  else
+    failed=$((failed + 1))
+  fi
+  rm -f "$log"
+}
+# Counts a step that is not a ctest run: $1 its name, the rest the command.
+run_step() {
+  local name=$1; shift
+  echo "== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+build() {  # build folder, cmake arguments...
+  local dir=$1; shift
+  cmake -G Ninja -S "$root" -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+echo "== Build and test (build/)"
+if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  run_ctest build
+else
+  failed=$((failed + 1)); echo "FAILED: build"
+fi
+
+echo "== Build and test under the sanitizers (build-asan/)"
+if build build-asan -DCMAKE_BUILD_TYPE=Debug -DKELINI_SANITIZE=ON; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan -LE bench
+else
+  failed=$((failed + 1)); echo "FAILED: sanitizer build"
+fi
+
+[ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
+[ -x scripts/windows.sh ] && run_step "Windows build under Wine" bash scripts/windows.sh
+
+echo
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
