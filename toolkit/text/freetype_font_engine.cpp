@@ -1,0 +1,219 @@
+// The FontEngine on FreeType, with fontconfig finding the face.
+//
+// A face is found by family name and weight among the machine's scalable
+// fonts; where the family is not installed, the nearest metric stand-in
+// (Liberation Sans, then Arial) is taken, and else fontconfig's sans-serif.
+// Each face is scaled so that its ascender plus descender is the FontSpec's
+// line height. Glyphs are rendered anti-aliased once and kept; advances are
+// whole pixels, so a text's width is the sum of its glyphs' advances.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "toolkit/font.h"
+
+namespace toolkit {
+namespace {
+
+// Tried in order after the requested family; the generic name last.
+constexpr const char* kFallbackFamilies[] = {"Liberation Sans", "Arial"};
+constexpr const char* kGenericFamily = "sans-serif";
+
+struct FontFile {
+  std::string path;
+  int index = 0;
+};
+
+struct Glyph {
+  int left = 0;  // from the pen to the first column
+  int top = 0;   // from the baseline up to the first row
+  int width = 0;
+  int rows = 0;
+  int advance = 0;
+  std::vector<uint8_t> coverage;  // rows * width, 0..255
+};
+
+// One face at one line height, with its rendered glyphs.
+class SizedFace {
+ public:
+  SizedFace(FT_Face face, int line_height) : face_(face) {
+    int extent = face->ascender - face->descender;
+    if (FT_IS_SCALABLE(face) && extent > 0) {
+      // 26.6 points at 72 dpi: the pixels per em that fit the line height.
+      FT_F26Dot6 size = FT_F26Dot6(std::lround(64.0 * line_height * face->units_per_EM / extent));
+      FT_Set_Char_Size(face, 0, size, 72, 72);
+      ascent_ = int(std::lround(double(line_height) * face->ascender / extent));
+    } else {
+      ascent_ = line_height * 4 / 5;
+    }
+  }
+  ~SizedFace() { FT_Done_Face(face_); }
+  SizedFace(const SizedFace&) = delete;
+  SizedFace& operator=(const SizedFace&) = delete;
+
+  int Ascent() const { return ascent_; }
+
+  const Glyph& GlyphFor(char32_t code_point) {
+    auto [it, inserted] = glyphs_.try_emplace(code_point);
+    if (inserted) Render(code_point, &it->second);
+    return it->second;
+  }
+
+ private:
+  void Render(char32_t code_point, Glyph* glyph) {
+    FT_UInt index = FT_Get_Char_Index(face_, code_point);
+    if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_LIGHT) != 0) return;
+    FT_GlyphSlot slot = face_->glyph;
+    glyph->advance = int((slot->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    glyph->width = int(bitmap.width);
+    glyph->rows = int(bitmap.rows);
+    glyph->coverage.resize(size_t(glyph->width) * glyph->rows);
+    for (int y = 0; y < glyph->rows; ++y) {
+      const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+      std::copy(row, row + glyph->width, glyph->coverage.begin() + ptrdiff_t(y) * glyph->width);
+    }
+  }
+
+  FT_Face face_;
+  int ascent_ = 0;
+  std::unordered_map<char32_t, Glyph> glyphs_;
+};
+
+Color Blend(Color under, Color over, unsigned alpha) {
+  Color out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    unsigned u = (under >> shift) & 0xFF, o = (over >> shift) & 0xFF;
+    unsigned c = (o * alpha + u * (255 - alpha) + 127) / 255;
+    out |= Color(c) << shift;
+  }
+  return out;
+}
+
+class FreeTypeFontEngine : public FontEngine {
+ public:
+  FreeTypeFontEngine() {
+    FT_Init_FreeType(&library_);
+    config_ = FcInitLoadConfigAndFonts();
+  }
+  ~FreeTypeFontEngine() override {
+    faces_.clear();
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
+  }
+
+  int TextWidth(const FontSpec& font, std::u32string_view text) override {
+    SizedFace* face = FaceFor(font);
+    if (face == nullptr) return 0;
+    int width = 0;
+    for (char32_t c : text) width += face->GlyphFor(c).advance;
+    return width;
+  }
+
+  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontSpec& font,
+                std::u32string_view text) override {
+    SizedFace* face = FaceFor(font);
+    if (face == nullptr) return;
+    Rect area = clip.Intersect(Rect{0, 0, target.Width(), target.Height()});
+    if (area.Empty()) return;
+    int pen = origin.x;
+    int baseline = origin.y + face->Ascent();
+    for (char32_t c : text) {
+      const Glyph& glyph = face->GlyphFor(c);
+      Rect box{pen + glyph.left, baseline - glyph.top, glyph.width, glyph.rows};
+      Rect visible = box.Intersect(area);
+      for (int y = visible.top; y < visible.Bottom(); ++y) {
+        const uint8_t* coverage = glyph.coverage.data() + size_t(y - box.top) * glyph.width;
+        Color* row = target.Row(y);
+        for (int x = visible.left; x < visible.Right(); ++x) {
+          unsigned alpha = coverage[x - box.left];
+          if (alpha != 0) row[x] = Blend(row[x], font.color, alpha);
+        }
+      }
+      pen += glyph.advance;
+    }
+  }
+
+ private:
+  SizedFace* FaceFor(const FontSpec& font) {
+    auto key = std::make_tuple(font.name, font.line_height, font.bold);
+    auto it = faces_.find(key);
+    if (it != faces_.end()) return it->second.get();
+    std::unique_ptr<SizedFace> sized;
+    FontFile file = FileFor(font.name, font.bold);
+    FT_Face face = nullptr;
+    if (library_ != nullptr && !file.path.empty() &&
+        FT_New_Face(library_, file.path.c_str(), file.index, &face) == 0) {
+      sized = std::make_unique<SizedFace>(face, font.line_height);
+    }
+    return faces_.emplace(key, std::move(sized)).first->second.get();
+  }
+
+  FontFile FileFor(const std::string& name, bool bold) {
+    auto key = std::make_pair(name, bold);
+    auto it = files_.find(key);
+    if (it != files_.end()) return it->second;
+    FontFile file = Match(name, bold, /*exact=*/true);
+    for (const char* family : kFallbackFamilies) {
+      if (!file.path.empty()) break;
+      file = Match(family, bold, /*exact=*/true);
+    }
+    if (file.path.empty()) file = Match(kGenericFamily, bold, /*exact=*/false);
+    files_.emplace(key, file);
+    return file;
+  }
+
+  // The best scalable face for `family`; with `exact`, only one of that family.
+  FontFile Match(const std::string& family, bool bold, bool exact) {
+    FontFile file;
+    if (config_ == nullptr) return file;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return file;
+    FcChar8* matched_family = nullptr;
+    FcChar8* path = nullptr;
+    int index = 0;
+    bool same_family =
+        FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
+        FcStrCmpIgnoreCase(matched_family, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    if ((same_family || !exact) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      file = FontFile{reinterpret_cast<const char*>(path), index};
+    }
+    FcPatternDestroy(match);
+    return file;
+  }
+
+  FT_Library library_ = nullptr;
+  FcConfig* config_ = nullptr;
+  std::map<std::pair<std::string, bool>, FontFile> files_;
+  // A null entry remembers a face that could not be opened.
+  std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SizedFace>> faces_;
+};
+
+}  // namespace
+
+std::unique_ptr<FontEngine> FontEngine::Create() { return std::make_unique<FreeTypeFontEngine>(); }
+
+}  // namespace toolkit
