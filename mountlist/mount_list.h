@@ -1,0 +1,99 @@
+// Building the mount list from the mount file and the folder's package files,
+// and saving its checked entries back. Knows no window: the list holder and
+// the count label come in as small interfaces.
+#ifndef KELINI_MOUNTLIST_MOUNT_LIST_H_
+#define KELINI_MOUNTLIST_MOUNT_LIST_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace mountlist {
+
+// The holder of the mount list: entries (a text and a checked flag) in the
+// order they were appended. Texts are kept whole, any length, NUL bytes
+// included.
+class MountList {
+ public:
+  virtual ~MountList() = default;
+  virtual int Count() const = 0;
+  virtual std::string Text(int i) const = 0;
+  // Appends a new unchecked entry at the end and returns its index. May raise
+  // platform::EOutOfResources("Unable to insert a line").
+  virtual int Append(const std::string& text) = 0;
+  virtual bool Checked(int i) const = 0;
+  virtual void SetChecked(int i, bool checked) = 0;
+};
+
+// The count label.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void SetText(const std::string& text) = 0;
+};
+
+// The package files of the folder, in scan order. Count() is the moment they
+// are read.
+class PackageNames {
+ public:
+  virtual ~PackageNames() = default;
+  virtual int Count() = 0;
+  virtual std::string Name(int i) = 0;
+};
+
+// The regular, non-hidden files of `directory` whose names end in ".kel" in
+// any letter case, exactly as the file system spells them, in ascending order
+// ignoring case. Makes `directory` current first; raises the I/O error when
+// it cannot.
+std::vector<std::string> ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
+
+// The directory scan of the main window: remembers the directory current at
+// its creation and reads it once, when first asked (making it current again).
+// Later asks give the same names. Raises the I/O error of the scan at that
+// first ask.
+class DirectoryScan : public PackageNames {
+ public:
+  explicit DirectoryScan(platform::FileSystem& fs = platform::FileSystem::Default());
+  int Count() override;
+  std::string Name(int i) override;
+
+ private:
+  void ReadOnce();
+
+  platform::FileSystem& fs_;
+  std::string directory_;
+  bool read_ = false;
+  std::vector<std::string> names_;
+};
+
+// Builds the list when `loaded` is not 1: the mount file's count line goes to
+// `count_label`, its non-empty name lines become checked entries, then the
+// package files no entry names are appended unchecked, the count label shows
+// the number of entries and `loaded` becomes 1. An error (the I/O error, the
+// list's "Unable to insert a line") ends the build where it arose; what was
+// added stays, `loaded` stays as it was, and the mount file is released.
+void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
+                    platform::FileSystem& fs = platform::FileSystem::Default());
+
+// Appends, unchecked and in scan order, each name of `scan` that matches no
+// entry of `list` by NamesMatch, the names appended here included.
+void MergeDirectoryNames(MountList& list, PackageNames& scan);
+
+// True when a and b are equal once a to z are folded to A to Z; no other
+// folding, no trimming.
+bool NamesMatch(std::string_view a, std::string_view b);
+
+// The number of checked entries.
+int CountChecked(const MountList& list);
+
+// Rewrites the mount file: the number of checked entries, then each checked
+// entry's text, in list order. Raises the I/O error; the mount file then
+// holds its old bytes.
+void SaveMountList(const MountList& list,
+                   platform::FileSystem& fs = platform::FileSystem::Default());
+
+}  // namespace mountlist
+
+#endif  // KELINI_MOUNTLIST_MOUNT_LIST_H_

@@ -1,0 +1,56 @@
+// A mount list held in memory, for the tests, the fuzzer and the benchmarks,
+// and a count label that keeps its text.
+#ifndef KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_
+#define KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_
+
+#include <string>
+#include <vector>
+
+#include "mountlist/mount_list.h"
+
+namespace mountlist {
+
+class VectorMountList : public MountList {
+ public:
+  struct Entry {
+    std::string text;
+    bool checked = false;
+    bool operator==(const Entry&) const = default;
+  };
+
+  int Count() const override;
+  std::string Text(int i) const override;
+  int Append(const std::string& text) override;
+  bool Checked(int i) const override;
+  void SetChecked(int i, bool checked) override;
+
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+class StringSink : public TextSink {
+ public:
+  void SetText(const std::string& text) override { text_ = text; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Package names given in advance, in the order given.
+class FixedPackageNames : public PackageNames {
+ public:
+  FixedPackageNames() = default;
+  explicit FixedPackageNames(std::vector<std::string> names) : names_(std::move(names)) {}
+  int Count() override { return static_cast<int>(names_.size()); }
+  std::string Name(int i) override { return names_.at(static_cast<size_t>(i)); }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace mountlist
+
+#endif  // KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_

@@ -1,0 +1,474 @@
+// The file system on POSIX systems (Linux).
+//
+// Opening modes: a reader holds a shared and a writer an exclusive open file
+// description lock on the whole file, so two copies of the program conflict
+// (32) as they do on Windows. A file without any write permission bit is
+// read-only: the writer refuses it (5) even for root.
+//
+// A replacement is written to a hidden temporary file beside the file (beside
+// its target, for a symbolic link), flushed, and renamed over it at Commit.
+// Where the folder refuses new files, or the file is a mount point of its
+// own, the file is rewritten in place and its old bytes are put back when the
+// replacement is abandoned.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/posix/posix_io.h"
+
+namespace platform {
+namespace {
+
+using posix::RaiseErrno;
+using posix::WriteAll;
+
+// Owns a file descriptor.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  ~Descriptor() { Reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Closes and reports the close's own failure (delayed write errors).
+  void CloseChecked() {
+    int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) RaiseErrno(errno);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAsciiUpper(a[i]) != FoldAsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+// A Windows file mask: '*' any run of bytes, '?' one byte, a to z in any case.
+bool MaskMatches(std::string_view mask, std::string_view name) {
+  size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (m < mask.size() &&
+               (mask[m] == '?' || FoldAsciiUpper(mask[m]) == FoldAsciiUpper(name[n]))) {
+      ++m;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+// The name under which `name` exists: itself, or, when nothing of that name
+// exists, the one entry of the current directory spelled the same in other
+// letter case (KEL.INI for kel.ini). Names with a folder part are left alone.
+std::string ResolveCaseVariant(const std::string& name) {
+  struct stat st;
+  if (::lstat(name.c_str(), &st) == 0 || errno != ENOENT) return name;
+  if (name.find('/') != std::string::npos) return name;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return name;
+  std::string found;
+  int matches = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    if (EqualIgnoringAsciiCase(entry->d_name, name)) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(dir);
+  return matches == 1 ? found : name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that `path` finally names once symbolic links are followed; it
+// need not exist (a dangling link names its missing target).
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) RaiseErrno(errno);
+    target.resize(static_cast<size_t>(length));
+    if (target.empty() || target[0] != '/') {
+      std::string dir = DirectoryOf(path);
+      target = (path.find('/') == std::string::npos ? "" : dir + "/") + target;
+    }
+    path = std::move(target);
+  }
+  RaiseErrno(ELOOP);
+}
+
+// Takes an open file description lock on the whole file: F_RDLCK shared,
+// F_WRLCK exclusive. Raises 32 when another open of the file holds a
+// conflicting one. File systems without locking are used unlocked.
+void LockWholeFile(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return;
+  if (errno == EAGAIN || errno == EACCES) throw EInOutError(kSharingViolation);
+}
+
+void Fsync(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) RaiseErrno(errno);
+  }
+}
+
+// Flushes a folder's entries; folders that cannot be flushed are left as they are.
+void FsyncDirectory(const std::string& dir) {
+  Descriptor fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return;
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF) {
+    RaiseErrno(errno);
+  }
+}
+
+std::string TemporaryNameFor(const std::string& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  uint64_t bits = random();
+  for (int i = 0; i < 12; ++i, bits >>= 4) suffix += kHex[bits & 15];
+  std::string dir = DirectoryOf(target);
+  std::string prefix = target.find('/') == std::string::npos ? "" : dir + "/";
+  return prefix + "." + BaseNameOf(target) + "." + suffix + ".tmp";
+}
+
+class PosixReadableFile : public ReadableFile {
+ public:
+  explicit PosixReadableFile(Descriptor fd) : fd_(std::move(fd)) {}
+
+  size_t Read(char* buf, size_t n) override {
+    if (!fd_.valid()) RaiseErrno(EBADF);
+    ssize_t got;
+    do {
+      got = ::read(fd_.get(), buf, n);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) RaiseErrno(errno);
+    return static_cast<size_t>(got);
+  }
+
+  void Close() override { fd_.Reset(); }
+
+ private:
+  Descriptor fd_;
+};
+
+// A new content written beside the file and renamed over it at Commit.
+class RenamingFile : public WritableFile {
+ public:
+  RenamingFile(Descriptor locked_old, Descriptor temp, std::string temp_path, std::string target)
+      : locked_old_(std::move(locked_old)),
+        temp_(std::move(temp)),
+        temp_path_(std::move(temp_path)),
+        target_(std::move(target)) {}
+
+  ~RenamingFile() override {
+    if (!committed_) ::unlink(temp_path_.c_str());
+  }
+
+  void Write(const char* data, size_t n) override {
+    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
+    WriteAll(temp_.get(), data, n);
+  }
+
+  void Commit() override {
+    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
+    Fsync(temp_.get());
+    temp_.CloseChecked();
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) RaiseErrno(errno);
+    committed_ = true;
+    locked_old_.Reset();
+    FsyncDirectory(DirectoryOf(target_));
+  }
+
+ private:
+  Descriptor locked_old_;  // holds the exclusive lock until the new content is in place
+  Descriptor temp_;
+  std::string temp_path_;
+  std::string target_;
+  bool committed_ = false;
+};
+
+// A new content written over the file itself; the old bytes are kept and put
+// back when a step fails or the replacement is abandoned.
+class InPlaceFile : public WritableFile {
+ public:
+  InPlaceFile(Descriptor fd, std::string old_bytes)
+      : fd_(std::move(fd)), old_bytes_(std::move(old_bytes)) {}
+
+  ~InPlaceFile() override {
+    if (!committed_ && touched_) Restore();
+  }
+
+  void Write(const char* data, size_t n) override {
+    if (committed_) RaiseErrno(EBADF);
+    touched_ = true;
+    WriteAll(fd_.get(), data, n);
+    written_ += n;
+  }
+
+  void Commit() override {
+    if (committed_) RaiseErrno(EBADF);
+    touched_ = true;
+    if (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0) RaiseErrno(errno);
+    Fsync(fd_.get());
+    committed_ = true;
+  }
+
+ private:
+  void Restore() {
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) return;
+    try {
+      WriteAll(fd_.get(), old_bytes_.data(), old_bytes_.size());
+    } catch (const EInOutError&) {
+      return;
+    }
+    if (::ftruncate(fd_.get(), static_cast<off_t>(old_bytes_.size())) == 0) ::fsync(fd_.get());
+  }
+
+  Descriptor fd_;
+  std::string old_bytes_;
+  size_t written_ = 0;
+  bool touched_ = false;
+  bool committed_ = false;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
+  if (!fd.valid()) RaiseErrno(errno);
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseErrno(errno);
+    if (got == 0) return bytes;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
+    std::string path = ResolveCaseVariant(name);
+    // Non-blocking, so that a FIFO of that name cannot hang the open.
+    Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
+    if (!fd.valid()) RaiseErrno(errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
+    if (S_ISDIR(st.st_mode)) RaiseErrno(EISDIR);
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    LockWholeFile(fd.get(), F_RDLCK);
+    return std::make_unique<PosixReadableFile>(std::move(fd));
+  }
+
+  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
+    std::string target = FollowLinks(ResolveCaseVariant(name));
+    Descriptor old(OpenRetrying(target.c_str(), O_WRONLY | O_NONBLOCK));
+    struct stat old_stat = {};
+    if (old.valid()) {
+      if (::fstat(old.get(), &old_stat) != 0) RaiseErrno(errno);
+      // Only a regular file can be replaced by another one.
+      if (!S_ISREG(old_stat.st_mode)) RaiseErrno(EACCES);
+      // No write bit at all is the read-only attribute, for root as well.
+      if ((old_stat.st_mode & 0222) == 0) RaiseErrno(EACCES);
+      LockWholeFile(old.get(), F_WRLCK);
+    } else if (errno != ENOENT) {
+      RaiseErrno(errno);
+    }
+
+    std::string dir = DirectoryOf(target);
+    if (old.valid() && IsMountPoint(old_stat, dir)) return RewriteInPlace(std::move(old), target);
+    for (int attempt = 0;; ++attempt) {
+      std::string temp_path = TemporaryNameFor(target);
+      Descriptor temp(OpenRetrying(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                                   old.valid() ? 0600 : 0666));
+      if (temp.valid()) {
+        if (old.valid()) CopyOwnerAndMode(temp.get(), temp_path, old_stat);
+        return std::make_unique<RenamingFile>(std::move(old), std::move(temp),
+                                              std::move(temp_path), target);
+      }
+      int error = errno;
+      if (error == EEXIST && attempt < 100) continue;
+      if (old.valid() && (error == EACCES || error == EPERM || error == EROFS)) {
+        return RewriteInPlace(std::move(old), target);
+      }
+      RaiseErrno(error);
+    }
+  }
+
+  std::string CurrentDirectory() override {
+    std::string dir(256, '\0');
+    while (::getcwd(dir.data(), dir.size()) == nullptr) {
+      if (errno != ERANGE) RaiseErrno(errno);
+      dir.resize(dir.size() * 2);
+    }
+    dir.resize(std::strlen(dir.c_str()));
+    return dir;
+  }
+
+  void SetCurrentDirectory(const std::string& dir) override {
+    if (::chdir(dir.c_str()) != 0) RaiseErrno(errno);
+  }
+
+  std::vector<std::string> FindFiles(const std::string& mask) override {
+    DIR* dir = ::opendir(".");
+    if (dir == nullptr) RaiseErrno(errno);
+    std::vector<std::string> names;
+    for (;;) {
+      errno = 0;
+      dirent* entry = ::readdir(dir);
+      if (entry == nullptr) break;
+      std::string_view name = entry->d_name;
+      if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) continue;
+      struct stat st;
+      // stat follows a symbolic link: a link to a regular file counts, a dangling one not.
+      if (::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(name);
+    }
+    int error = errno;
+    ::closedir(dir);
+    if (error != 0) RaiseErrno(error);
+    return names;
+  }
+
+ private:
+  // A file bind-mounted over its name cannot be renamed over.
+  static bool IsMountPoint(const struct stat& file, const std::string& dir) {
+    struct stat dir_stat;
+    return ::stat(dir.c_str(), &dir_stat) == 0 && dir_stat.st_dev != file.st_dev;
+  }
+
+  static void CopyOwnerAndMode(int fd, const std::string& temp_path, const struct stat& old) {
+    // Ownership is kept where the process may give it (root); otherwise the
+    // saving user owns the new content, as after any editor's save.
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      (void)::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+      int error = errno;
+      ::unlink(temp_path.c_str());
+      RaiseErrno(error);
+    }
+  }
+
+  static std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, const std::string& target) {
+    std::string old_bytes = ReadWholeFile(target);
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<InPlaceFile>(std::move(fd), std::move(old_bytes));
+  }
+};
+
+// The locale's collation key of a name with letter case folded, or nothing
+// when the name does not decode in the locale's character set.
+std::optional<std::wstring> FoldedWide(const std::string& name) {
+  std::mbstate_t state{};
+  const char* source = name.c_str();
+  size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
+  if (length == static_cast<size_t>(-1)) return std::nullopt;
+  std::wstring wide(length, L'\0');
+  state = std::mbstate_t{};
+  source = name.c_str();
+  std::mbsrtowcs(wide.data(), &source, length, &state);
+  for (wchar_t& c : wide) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return wide;
+}
+
+int CompareFoldedBytes(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = FoldAsciiUpper(a[i]), y = FoldAsciiUpper(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+FileSystem& FileSystem::Default() {
+  static PosixFileSystem file_system;
+  return file_system;
+}
+
+// Names that decode in the locale sort by its collation of their lower-case
+// forms, before all names that do not, which sort by bytes with a to z folded.
+int CompareNamesForList(const std::string& a, const std::string& b) {
+  std::optional<std::wstring> wide_a = FoldedWide(a), wide_b = FoldedWide(b);
+  int order;
+  if (wide_a && wide_b) {
+    order = std::wcscoll(wide_a->c_str(), wide_b->c_str());
+  } else if (!wide_a && !wide_b) {
+    order = CompareFoldedBytes(a, b);
+  } else {
+    order = wide_a ? -1 : 1;
+  }
+  if (order != 0) return Sign(order);
+  return Sign(a.compare(b));
+}
+
+}  // namespace platform
