@@ -1,0 +1,36 @@
+// Kelini: the program's entry. Start-up and lifetime, nothing else: the
+// application object over this desktop's backend, the title, the main window
+// and the hidden About window, then the message loop until the main window
+// closes.
+#include <cstdio>
+#include <exception>
+
+#include "assets/assets.h"
+#include "toolkit/application.h"
+#include "toolkit/backends/default_backend.h"
+#include "toolkit/bitmap.h"
+#include "toolkit/font.h"
+#include "ui/Kel.h"
+#include "ui/kel2.h"
+
+int main() {
+  std::unique_ptr<toolkit::Backend> backend;
+  std::unique_ptr<toolkit::FontEngine> fonts;
+  try {
+    backend = toolkit::CreateDefaultBackend();
+    fonts = toolkit::FontEngine::Create();
+  } catch (const std::exception& error) {
+    // No display to show a window on: nothing ran, so say why on the console.
+    std::fprintf(stderr, "Kel Ini Manager: %s\n", error.what());
+    return 1;
+  }
+
+  toolkit::TApplication Application(*backend, *fonts);
+  Application.Initialize();
+  Application.SetTitle("Kel Ini Manager");
+  Application.SetIcon(toolkit::DecodeBmp(assets::ProgramIcon()));
+  Application.CreateForm(ui::Form1);
+  Application.CreateForm(ui::Form2);
+  Application.Run();
+  return 0;
+}
