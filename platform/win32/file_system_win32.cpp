@@ -1,0 +1,231 @@
+// The file system on Win32. Every failure raises EInOutError with the code
+// GetLastError gives: Windows codes need no mapping.
+//
+// The mount file is read with read access, shared for reading, open existing.
+// A new content is written to a temporary file beside it, flushed, and then
+// put in place by ReplaceFileA (which keeps the old file's name, attributes
+// and security) or, when there is no old file, MoveFileExA. While it is
+// written the old file is held open with write access, shared for reading, so
+// the same refusals as writing it in place come at once: 5 for a read-only,
+// hidden or system file or a folder of that name, 32 for a file another
+// program is writing or holds without letting others write.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/win32/win32_io.h"
+
+namespace platform {
+namespace {
+
+using win32::RaiseError;
+using win32::RaiseLastError;
+
+// The folder part of a full path, with its trailing separator.
+std::string FolderOf(const std::string& path) {
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+std::string FullPath(const std::string& name) {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD n = GetFullPathNameA(name.c_str(), DWORD(path.size()), path.data(), nullptr);
+    if (n == 0) RaiseLastError();
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n);
+  }
+}
+
+// Owns a handle and closes it when dropped.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { Drop(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Drop() { Reset(INVALID_HANDLE_VALUE); }
+  void Reset(HANDLE handle) {
+    if (Valid()) CloseHandle(handle_);
+    handle_ = handle;
+  }
+  // Closes now; raises the error of a failed close.
+  void Close() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) RaiseLastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32ReadableFile : public ReadableFile {
+ public:
+  explicit Win32ReadableFile(HANDLE handle) : file_(handle) {}
+
+  size_t Read(char* buf, size_t n) override {
+    DWORD got = 0;
+    DWORD want = DWORD(std::min<size_t>(n, size_t{1} << 30));
+    if (!ReadFile(file_.get(), buf, want, &got, nullptr)) RaiseLastError();
+    return got;
+  }
+
+  void Close() override {
+    if (file_.Valid()) file_.Close();
+  }
+
+ private:
+  Handle file_;
+};
+
+class Win32WritableFile : public WritableFile {
+ public:
+  // Raises what opening `name` for writing in place would raise.
+  explicit Win32WritableFile(const std::string& name) {
+    guard_.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!guard_.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
+    // Full paths from here: ReplaceFileA does not resolve relative ones
+    // everywhere.
+    target_ = FullPath(name);
+    std::string folder = FolderOf(target_);
+    if (guard_.Valid()) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!GetFileInformationByHandle(guard_.get(), &info)) RaiseLastError();
+      // Writing a hidden or system file over is refused, as CREATE_ALWAYS
+      // with normal attributes refuses it.
+      if (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+        RaiseError(kAccessDenied);
+      }
+      // Keep the name as the folder spells it ("KEL.INI" stays "KEL.INI").
+      WIN32_FIND_DATAA found;
+      HANDLE find = FindFirstFileA(target_.c_str(), &found);
+      if (find != INVALID_HANDLE_VALUE) {
+        target_ = folder + found.cFileName;
+        FindClose(find);
+      }
+    }
+    char temp[MAX_PATH];
+    if (!GetTempFileNameA(folder.c_str(), "kel", 0, temp)) RaiseLastError();
+    temp_ = temp;
+    file_.Reset(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_.Valid()) {
+      DWORD code = GetLastError();
+      DeleteFileA(temp);
+      RaiseError(code);
+    }
+  }
+
+  ~Win32WritableFile() override {
+    file_.Drop();
+    if (!committed_) DeleteFileA(temp_.c_str());
+  }
+
+  void Write(const char* data, size_t n) override { win32::WriteAll(file_.get(), data, n); }
+
+  void Commit() override {
+    if (!FlushFileBuffers(file_.get())) RaiseLastError();
+    file_.Close();
+    if (!guard_.Valid()) {
+      if (!MoveFileExA(temp_.c_str(), target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        RaiseLastError();
+      }
+    } else {
+      guard_.Drop();
+      if (!ReplaceFileA(target_.c_str(), temp_.c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        DWORD code = GetLastError();
+        // The old file is still in place: another program has it open in a
+        // way that forbids replacing it, which is a sharing conflict.
+        RaiseError(code == ERROR_UNABLE_TO_REMOVE_REPLACED ? kSharingViolation : code);
+      }
+    }
+    committed_ = true;
+  }
+
+ private:
+  Handle guard_;  // the old file, held against writers; invalid when there is none
+  std::string target_;
+  std::string temp_;
+  Handle file_;
+  bool committed_ = false;
+};
+
+class Win32FileSystem : public FileSystem {
+ public:
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
+    return std::make_unique<Win32ReadableFile>(handle);
+  }
+
+  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
+    return std::make_unique<Win32WritableFile>(name);
+  }
+
+  std::string CurrentDirectory() override {
+    std::string dir(MAX_PATH, '\0');
+    for (;;) {
+      DWORD n = GetCurrentDirectoryA(DWORD(dir.size()), dir.data());
+      if (n == 0) RaiseLastError();
+      if (n < dir.size()) {
+        dir.resize(n);
+        return dir;
+      }
+      dir.resize(n);  // n counts the terminating NUL when the buffer is short
+    }
+  }
+
+  void SetCurrentDirectory(const std::string& dir) override {
+    if (!SetCurrentDirectoryA(dir.c_str())) RaiseLastError();
+  }
+
+  std::vector<std::string> FindFiles(const std::string& mask) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(mask.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+      DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return names;
+      RaiseError(code);
+    }
+    constexpr DWORD kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    do {
+      if (!(found.dwFileAttributes & kLeftOut)) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    DWORD code = GetLastError();
+    FindClose(find);
+    if (code != ERROR_NO_MORE_FILES) RaiseError(code);
+    return names;
+  }
+};
+
+}  // namespace
+
+FileSystem& FileSystem::Default() {
+  static Win32FileSystem file_system;
+  return file_system;
+}
+
+int CompareNamesForList(const std::string& a, const std::string& b) {
+  // The system list box's order: the user's locale, ignoring case.
+  int order = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), int(a.size()),
+                             b.data(), int(b.size()));
+  if (order != 0 && order != CSTR_EQUAL) return order - CSTR_EQUAL;
+  return a.compare(b);
+}
+
+}  // namespace platform

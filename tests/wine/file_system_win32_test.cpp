@@ -1,0 +1,263 @@
+// The Win32 file system on a real disk (under Wine on the build machine): the
+// mount file's opening modes, the all-or-nothing replace, the directory scan.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/win32/win32_io.h"
+
+namespace platform {
+namespace {
+
+// Each case runs in a fresh folder of its own, made current.
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char base[MAX_PATH];
+    GetTempPathA(MAX_PATH, base);
+    dir_ = std::string(base) + "kelini-" + std::to_string(GetCurrentProcessId()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << GetLastError();
+    fs_.SetCurrentDirectory(dir_);
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA("\\");
+    RemoveTree(dir_);
+  }
+
+  static void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = dir + "\\" + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(path);
+        } else {
+          DeleteFileA(path.c_str());
+        }
+      } while (FindNextFileA(find, &found));
+      FindClose(find);
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+
+  static void Put(const std::string& name, const std::string& bytes, DWORD attributes = 0) {
+    std::ofstream(name, std::ios::binary) << bytes;
+    if (attributes) SetFileAttributesA(name.c_str(), attributes);
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Listing() { return ScanDirectory(fs_, dir_, "*"); }
+
+  void Replace(const std::string& name, const std::string& bytes) {
+    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing(name);
+    file->Write(bytes.data(), bytes.size());
+    file->Commit();
+  }
+
+  // The code of the EInOutError that `step` raises, or 0.
+  template <typename Step>
+  static int CodeOf(Step step) {
+    try {
+      step();
+    } catch (const EInOutError& e) {
+      return e.ErrorCode();
+    }
+    return 0;
+  }
+
+  FileSystem& fs_ = FileSystem::Default();
+  std::string dir_;
+};
+
+TEST_F(Win32FileSystemTest, ReadsTheBytesOfAReadOnlyFile) {
+  Put("kel.ini", "1\r\na.kel\r\n", FILE_ATTRIBUTE_READONLY);
+  std::unique_ptr<ReadableFile> file = fs_.OpenForReading("kel.ini");
+  char buf[64];
+  size_t n = file->Read(buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n), "1\r\na.kel\r\n");
+  EXPECT_EQ(file->Read(buf, sizeof buf), 0u);
+  file->Close();
+}
+
+TEST_F(Win32FileSystemTest, OpeningFailuresCarryTheSystemCodes) {
+  CreateDirectoryA("folder.ini", nullptr);
+  EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kFileNotFound);
+  EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("nowhere\\kel.ini"); }), kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("nowhere\\kel.ini"); }), kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("folder.ini"); }), kAccessDenied);
+  EXPECT_EQ(CodeOf([&] { fs_.SetCurrentDirectory(dir_ + "\\nowhere"); }), kFileNotFound);
+  EXPECT_TRUE(Listing().empty()) << "reading creates nothing";
+  EXPECT_EQ(IoErrorMessage(kSharingViolation), "I/O error 32");
+}
+
+TEST_F(Win32FileSystemTest, ReplacesTheWholeContentAndLeavesNoTemporaryFile) {
+  Put("kel.ini", "3\r\nold-long-name.kel\r\nb.kel\r\nc.kel\r\n");
+  Replace("kel.ini", "1\r\na.kel\r\n");
+  EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+  Replace("new.ini", "0\r\n");
+  EXPECT_EQ(Get("new.ini"), "0\r\n");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"kel.ini", "new.ini"}));
+}
+
+TEST_F(Win32FileSystemTest, KeepsTheNameAsTheFolderSpellsIt) {
+  Put("KEL.INI", "0\r\n");
+  Replace("kel.ini", "1\r\na.kel\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"KEL.INI"});
+  EXPECT_EQ(Get("KEL.INI"), "1\r\na.kel\r\n");
+}
+
+TEST_F(Win32FileSystemTest, AnUncommittedOrFailedWriteLeavesTheOldBytes) {
+  Put("kel.ini", "1\r\na.kel\r\n");
+  {
+    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    file->Write("0\r\n", 3);
+    EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n") << "nothing changes before Commit";
+  }
+  EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
+}
+
+TEST_F(Win32FileSystemTest, RefusesReadOnlyHiddenAndSystemFilesLeavingThemAsTheyWere) {
+  struct Case {
+    DWORD attributes;
+    const char* what;
+  };
+  for (Case c : {Case{FILE_ATTRIBUTE_READONLY, "read-only"}, Case{FILE_ATTRIBUTE_HIDDEN, "hidden"},
+                 Case{FILE_ATTRIBUTE_SYSTEM, "system"}}) {
+    SCOPED_TRACE(c.what);
+    Put("kel.ini", "1\r\na.kel\r\n", c.attributes);
+    if (c.attributes == FILE_ATTRIBUTE_READONLY) {
+      // Wine run by root writes read-only files: there is nothing to refuse.
+      HANDLE probe = CreateFileA("kel.ini", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        SetFileAttributesA("kel.ini", FILE_ATTRIBUTE_NORMAL);
+        continue;
+      }
+    }
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kAccessDenied);
+    EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+    SetFileAttributesA("kel.ini", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
+  }
+}
+
+TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
+  Put("kel.ini", "1\r\na.kel\r\n");
+  {
+    // Another program writing the file: neither reading nor replacing.
+    HANDLE writer = CreateFileA("kel.ini", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kSharingViolation);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
+    CloseHandle(writer);
+  }
+  {
+    // Our own reader lets others read, not write.
+    std::unique_ptr<ReadableFile> reader = fs_.OpenForReading("kel.ini");
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
+    std::unique_ptr<ReadableFile> second = fs_.OpenForReading("kel.ini");
+  }
+  {
+    // While a new content is written the old file is held as a writer holds it.
+    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kSharingViolation);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
+  }
+  EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+}
+
+// A folder on a small volume, given by the script that runs the tests.
+TEST_F(Win32FileSystemTest, AFullDiskGivesCode112AndKeepsTheOldFile) {
+  const char* full_dir = std::getenv("KELINI_SMALL_VOLUME");
+  if (full_dir == nullptr) GTEST_SKIP() << "KELINI_SMALL_VOLUME names no small volume";
+  fs_.SetCurrentDirectory(full_dir);
+  DeleteFileA("kel.ini");
+  Put("kel.ini", "1\r\na.kel\r\n");
+  std::string block(4096, 'x');
+  int code = CodeOf([&] {
+    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    for (int i = 0; i < 1 << 16; ++i) file->Write(block.data(), block.size());
+    file->Commit();
+  });
+  std::string left = Get("kel.ini");
+  std::vector<std::string> names = ScanDirectory(fs_, full_dir, "*");
+  DeleteFileA("kel.ini");
+  EXPECT_EQ(code, kDiskFull);
+  EXPECT_EQ(left, "1\r\na.kel\r\n");
+  EXPECT_EQ(names, std::vector<std::string>{"kel.ini"});
+}
+
+TEST_F(Win32FileSystemTest, ScanFindsVisibleFilesOfTheMaskInListOrder) {
+  Put("b.kel", "");
+  Put("A.kel", "");
+  Put("c.KEL", "");
+  Put("read-only.kel", "", FILE_ATTRIBUTE_READONLY);
+  Put("hidden.kel", "", FILE_ATTRIBUTE_HIDDEN);
+  Put("system.kel", "", FILE_ATTRIBUTE_SYSTEM);
+  Put("notes.txt", "");
+  CreateDirectoryA("folder.kel", nullptr);
+  EXPECT_EQ(ScanDirectory(fs_, dir_, "*.kel"),
+            (std::vector<std::string>{"A.kel", "b.kel", "c.KEL", "read-only.kel"}));
+  EXPECT_EQ(fs_.CurrentDirectory(), dir_);
+}
+
+TEST_F(Win32FileSystemTest, ScanOfAnEmptyFolderIsEmpty) {
+  EXPECT_TRUE(ScanDirectory(fs_, dir_, "*.kel").empty());
+}
+
+TEST(CompareNamesForListTest, IgnoresCaseAndBreaksTiesByBytes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  for (Case c : {Case{"a.kel", "B.kel", -1}, Case{"B.kel", "a.kel", 1}, Case{"abc", "ABD", -1},
+                 Case{"abc", "abc", 0}, Case{"ABC", "abc", -1}, Case{"abc", "ABC", 1},
+                 Case{"a", "ab", -1}}) {
+    int order = CompareNamesForList(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.a << " against " << c.b;
+  }
+}
+
+// A WriteFile that takes at most three bytes a call, and nothing once the
+// "disk" holds ten.
+std::string g_disk;
+BOOL WINAPI ShortWrite(HANDLE, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED) {
+  DWORD take = std::min<DWORD>({n, 3, DWORD(10 - g_disk.size())});
+  g_disk.append(static_cast<const char*>(data), take);
+  *written = take;
+  return TRUE;
+}
+
+TEST(WriteAllTest, GoesOnAfterShortWritesAndReportsAFullDisk) {
+  g_disk.clear();
+  win32::WriteAll(nullptr, "0123456", 7, ShortWrite);
+  EXPECT_EQ(g_disk, "0123456");
+  try {
+    win32::WriteAll(nullptr, "789ab", 5, ShortWrite);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), kDiskFull);
+    EXPECT_EQ(e.Message(), "I/O error 112");
+  }
+  EXPECT_EQ(g_disk, "0123456789");
+}
+
+}  // namespace
+}  // namespace platform
