@@ -8,8 +8,8 @@
 // A replacement is written to a hidden temporary file beside the file (beside
 // its target, for a symbolic link), flushed, and renamed over it at Commit.
 // Where the folder refuses new files, or the file is a mount point of its
-// own, the file is rewritten in place and its old bytes are put back when the
-// replacement is abandoned.
+// own, the file is rewritten in place and its old bytes are put back when a
+// step fails or the replacement is abandoned.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -215,41 +215,19 @@ class PosixReadableFile : public ReadableFile {
   Descriptor fd_;
 };
 
-// A new content written beside the file and renamed over it at Commit.
-class RenamingFile : public WritableFile {
- public:
-  RenamingFile(Descriptor locked_old, Descriptor temp, std::string temp_path, std::string target)
-      : locked_old_(std::move(locked_old)),
-        temp_(std::move(temp)),
-        temp_path_(std::move(temp_path)),
-        target_(std::move(target)) {}
-
-  ~RenamingFile() override {
-    if (!committed_) ::unlink(temp_path_.c_str());
+std::string ReadWholeFile(const std::string& path) {
+  Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
+  if (!fd.valid()) RaiseErrno(errno);
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseErrno(errno);
+    if (got == 0) return bytes;
+    bytes.append(block, static_cast<size_t>(got));
   }
-
-  void Write(const char* data, size_t n) override {
-    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
-    WriteAll(temp_.get(), data, n);
-  }
-
-  void Commit() override {
-    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
-    Fsync(temp_.get());
-    temp_.CloseChecked();
-    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) RaiseErrno(errno);
-    committed_ = true;
-    locked_old_.Reset();
-    FsyncDirectory(DirectoryOf(target_));
-  }
-
- private:
-  Descriptor locked_old_;  // holds the exclusive lock until the new content is in place
-  Descriptor temp_;
-  std::string temp_path_;
-  std::string target_;
-  bool committed_ = false;
-};
+}
 
 // A new content written over the file itself; the old bytes are kept and put
 // back when a step fails or the replacement is abandoned.
@@ -295,19 +273,65 @@ class InPlaceFile : public WritableFile {
   bool committed_ = false;
 };
 
-std::string ReadWholeFile(const std::string& path) {
-  Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
-  if (!fd.valid()) RaiseErrno(errno);
-  std::string bytes;
-  char block[4096];
-  for (;;) {
-    ssize_t got = ::read(fd.get(), block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) RaiseErrno(errno);
-    if (got == 0) return bytes;
-    bytes.append(block, static_cast<size_t>(got));
-  }
+// Rewrites the open file `fd` (the file `target`) in place.
+std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, const std::string& target) {
+  std::string old_bytes = ReadWholeFile(target);
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<InPlaceFile>(std::move(fd), std::move(old_bytes));
 }
+
+// A new content written beside the file and renamed over it at Commit.
+class RenamingFile : public WritableFile {
+ public:
+  RenamingFile(Descriptor locked_old, Descriptor temp, std::string temp_path, std::string target)
+      : locked_old_(std::move(locked_old)),
+        temp_(std::move(temp)),
+        temp_path_(std::move(temp_path)),
+        target_(std::move(target)) {}
+
+  ~RenamingFile() override {
+    if (!committed_) ::unlink(temp_path_.c_str());
+  }
+
+  void Write(const char* data, size_t n) override {
+    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
+    WriteAll(temp_.get(), data, n);
+  }
+
+  void Commit() override {
+    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
+    Fsync(temp_.get());
+    temp_.CloseChecked();
+    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
+      // A file mounted over its name (a container's bind-mounted file)
+      // cannot be renamed over: copy the new content into it instead.
+      int error = errno;
+      if ((error != EBUSY && error != EXDEV) || !locked_old_.valid()) RaiseErrno(error);
+      CopyIntoOldFile();
+      return;
+    }
+    committed_ = true;
+    locked_old_.Reset();
+    FsyncDirectory(DirectoryOf(target_));
+  }
+
+ private:
+  void CopyIntoOldFile() {
+    std::string bytes = ReadWholeFile(temp_path_);
+    std::unique_ptr<WritableFile> in_place = RewriteInPlace(std::move(locked_old_), target_);
+    in_place->Write(bytes.data(), bytes.size());
+    in_place->Commit();
+    ::unlink(temp_path_.c_str());
+    committed_ = true;
+  }
+
+  Descriptor locked_old_;  // holds the exclusive lock until the new content is in place
+  Descriptor temp_;
+  std::string temp_path_;
+  std::string target_;
+  bool committed_ = false;
+};
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -340,8 +364,6 @@ class PosixFileSystem : public FileSystem {
       RaiseErrno(errno);
     }
 
-    std::string dir = DirectoryOf(target);
-    if (old.valid() && IsMountPoint(old_stat, dir)) return RewriteInPlace(std::move(old), target);
     for (int attempt = 0;; ++attempt) {
       std::string temp_path = TemporaryNameFor(target);
       Descriptor temp(OpenRetrying(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL,
@@ -395,12 +417,6 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  // A file bind-mounted over its name cannot be renamed over.
-  static bool IsMountPoint(const struct stat& file, const std::string& dir) {
-    struct stat dir_stat;
-    return ::stat(dir.c_str(), &dir_stat) == 0 && dir_stat.st_dev != file.st_dev;
-  }
-
   static void CopyOwnerAndMode(int fd, const std::string& temp_path, const struct stat& old) {
     // Ownership is kept where the process may give it (root); otherwise the
     // saving user owns the new content, as after any editor's save.
@@ -414,12 +430,6 @@ class PosixFileSystem : public FileSystem {
     }
   }
 
-  static std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, const std::string& target) {
-    std::string old_bytes = ReadWholeFile(target);
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<InPlaceFile>(std::move(fd), std::move(old_bytes));
-  }
 };
 
 // The locale's collation key of a name with letter case folded, or nothing

@@ -1,0 +1,106 @@
+// The directory scan and the order of its names, on a real folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "mountlist/mount_list.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "tests/mountlist/temp_folder.h"
+
+namespace {
+
+using mountlist_test::TempFolder;
+using mountlist_test::WriteBytes;
+using Names = std::vector<std::string>;
+
+TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
+  TempFolder folder;
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  ASSERT_EQ(::chdir("game"), 0);
+  for (const char* name : {"b.kel", "A.kel", "c.kel", "X.KEL", "y.Kel", ".hidden.kel", "notes.txt",
+                           "a.kelp", "kel", "only.kel.bak"}) {
+    WriteBytes(name, "pkg");
+  }
+  ASSERT_EQ(::mkdir("dir.kel", 0755), 0);
+  ASSERT_EQ(::symlink("b.kel", "link.kel"), 0);
+  ASSERT_EQ(::symlink("missing", "dangling.kel"), 0);
+  ASSERT_EQ(::chdir(".."), 0);
+  EXPECT_EQ(mountlist::ScanPackageFiles(platform::FileSystem::Default(), folder.path() + "/game"),
+            (Names{"A.kel", "b.kel", "c.kel", "link.kel", "X.KEL", "y.Kel"}));
+  // The scan's folder is now the current one.
+  EXPECT_EQ(std::filesystem::current_path(), folder.path() + "/game");
+}
+
+TEST(DirectoryScanTest, FolderThatCannotBeEnteredRaises) {
+  TempFolder folder;
+  WriteBytes("file", "");
+  struct Case {
+    const char* dir;
+    int code;
+  };
+  for (const Case& c : {Case{"missing", 2}, Case{"file/sub", 3}}) {
+    try {
+      mountlist::ScanPackageFiles(platform::FileSystem::Default(), c.dir);
+      FAIL() << c.dir;
+    } catch (const platform::EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), c.code) << c.dir;
+    }
+  }
+}
+
+TEST(DirectoryScanTest, ReadsTheFolderOfItsCreationOnceWhenFirstAsked) {
+  TempFolder folder;
+  WriteBytes("first.kel", "");
+  mountlist::DirectoryScan scan;
+  WriteBytes("second.kel", "");  // before the first ask: seen
+  ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
+  ASSERT_EQ(::chdir("elsewhere"), 0);
+  ASSERT_EQ(scan.Count(), 2);
+  EXPECT_EQ(std::filesystem::current_path(), folder.path());
+  WriteBytes("third.kel", "");  // after it: not seen
+  EXPECT_EQ(scan.Count(), 2);
+  EXPECT_EQ(scan.Name(0), "first.kel");
+  EXPECT_EQ(scan.Name(1), "second.kel");
+}
+
+// The order must be a strict total order, or sorting would be undefined.
+void ExpectTotalOrder(const Names& names) {
+  for (const auto& a : names) {
+    for (const auto& b : names) {
+      int ab = platform::CompareNamesForList(a, b);
+      EXPECT_EQ(ab, -platform::CompareNamesForList(b, a)) << a << " " << b;
+      EXPECT_EQ(ab == 0, a == b) << a << " " << b;
+      for (const auto& c : names) {
+        if (ab < 0 && platform::CompareNamesForList(b, c) < 0) {
+          EXPECT_LT(platform::CompareNamesForList(a, c), 0) << a << " " << b << " " << c;
+        }
+      }
+    }
+  }
+}
+
+TEST(CompareNamesForListTest, FollowsTheLocaleIgnoringCaseWithTiesByBytes) {
+  const char* locale = std::setlocale(LC_ALL, "C.UTF-8");
+  if (locale == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  Names names = {"\xFF.kel", "zeta.kel", "\xC3\x89mile.kel", "\xC3\xA9mile.kel",
+                 "Beta.kel", "beta.kel", "alpha.kel", "\xFE.kel", "_x.kel", "10.kel"};
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return platform::CompareNamesForList(a, b) < 0;
+  });
+  // Letter case ignored (É with é too), the capital first on a tie; names
+  // that do not decode come last, by bytes.
+  EXPECT_EQ(names, (Names{"10.kel", "_x.kel", "alpha.kel", "Beta.kel", "beta.kel", "zeta.kel",
+                          "\xC3\x89mile.kel", "\xC3\xA9mile.kel", "\xFE.kel", "\xFF.kel"}));
+  ExpectTotalOrder(names);
+  std::setlocale(LC_ALL, "C");
+  ExpectTotalOrder(names);
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// What the mount file's reader and writer do when the file system refuses or
+// fails them, on real files (and a fault-injecting layer where Linux cannot
+// show the failure on demand).
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "mountlist/mount_file.h"
+#include "platform/exception.h"
+#include "tests/mountlist/fault_injection_file_system.h"
+#include "tests/mountlist/temp_folder.h"
+
+namespace {
+
+using mountlist::MountFileReader;
+using mountlist::MountFileWriter;
+using mountlist_test::FaultInjectionFileSystem;
+using mountlist_test::ListFolder;
+using mountlist_test::ReadBytes;
+using mountlist_test::TempFolder;
+using mountlist_test::WriteBytes;
+
+const std::string kOldBytes = "1\r\nold.kel\r\n";
+
+// Writes `names` as the save does.
+void Save(const std::vector<std::string>& names,
+          platform::FileSystem& fs = platform::FileSystem::Default()) {
+  MountFileWriter writer(fs);
+  writer.Open();
+  writer.WriteNumberLine(static_cast<int32_t>(names.size()));
+  for (const std::string& name : names) writer.WriteTextLine(name);
+  writer.Close();
+}
+
+std::string SavedBytes(const std::vector<std::string>& names) {
+  std::string bytes = std::to_string(names.size()) + "\r\n";
+  for (const std::string& name : names) bytes += name + "\r\n";
+  return bytes;
+}
+
+// The code of the I/O error that `step` raises, or -1 when it raises none.
+int CodeRaisedBy(const std::function<void()>& step, std::string* message = nullptr) {
+  try {
+    step();
+  } catch (const platform::EInOutError& error) {
+    if (message != nullptr) *message = error.Message();
+    return error.ErrorCode();
+  }
+  return -1;
+}
+
+void OpenReader() {
+  MountFileReader reader;
+  reader.Open();
+}
+
+class MountFileFaultsTest : public testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(MountFileFaultsTest, MissingFileIsNotFoundAndNotCreated) {
+  std::string message;
+  EXPECT_EQ(CodeRaisedBy(OpenReader, &message), 2);
+  EXPECT_EQ(message, "File not found");
+  EXPECT_EQ(ListFolder(), "");
+}
+
+TEST_F(MountFileFaultsTest, ReadOnlyFileIsRefusedAndKeptEvenForRoot) {
+  WriteBytes("kel.ini", kOldBytes, 0444);
+  std::string message;
+  EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), 5);
+  EXPECT_EQ(message, "File access denied");
+  EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes);
+  EXPECT_EQ(ListFolder(), "kel.ini");
+  // Once writable again, the save goes through.
+  ::chmod("kel.ini", 0644);
+  Save({"new.kel"});
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+}
+
+TEST_F(MountFileFaultsTest, FolderOfThatNameIsAccessDenied) {
+  ASSERT_EQ(::mkdir("kel.ini", 0755), 0);
+  EXPECT_EQ(CodeRaisedBy(OpenReader), 5);
+  EXPECT_EQ(CodeRaisedBy([] { Save({}); }), 5);
+  EXPECT_TRUE(std::filesystem::is_directory("kel.ini"));
+}
+
+TEST_F(MountFileFaultsTest, AnotherCopysOpenFileConflictsAsOnWindows) {
+  struct Case {
+    bool first_writes;
+    bool second_writes;
+    int code;  // of the second open; -1 when it is allowed
+  };
+  for (const Case& c : {Case{false, false, -1}, Case{false, true, 32}, Case{true, false, 32},
+                        Case{true, true, 32}}) {
+    WriteBytes("kel.ini", kOldBytes);
+    MountFileReader reader;
+    MountFileWriter writer;
+    if (c.first_writes) {
+      writer.Open();
+    } else {
+      reader.Open();
+    }
+    std::string message;
+    int code = CodeRaisedBy(
+        [&] {
+          if (c.second_writes) {
+            Save({"new.kel"});
+          } else {
+            OpenReader();
+          }
+        },
+        &message);
+    EXPECT_EQ(code, c.code) << c.first_writes << c.second_writes;
+    if (code == 32) {
+      EXPECT_EQ(message, "I/O error 32");
+    }
+    EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes);
+    reader.Close();
+  }
+  // Released holders leave the file free.
+  Save({"new.kel"});
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+}
+
+TEST_F(MountFileFaultsTest, FailedWriteOrCommitKeepsTheOldBytesAndReleasesTheFile) {
+  struct Case {
+    const char* what;
+    int fail_write;   // 1-based, 0 for none
+    int fail_commit;  // code, 0 for none
+  };
+  const std::vector<std::string> names(20, std::string(40, 'n'));  // 866 bytes: 7 writes
+  for (const Case& c : {Case{"first block", 1, 0}, Case{"a middle block", 4, 0},
+                        Case{"the rest at Close", 7, 0}, Case{"commit", 0, 112}}) {
+    WriteBytes("kel.ini", kOldBytes);
+    FaultInjectionFileSystem fs;
+    if (c.fail_write) fs.FailWrite(c.fail_write, 112);
+    if (c.fail_commit) fs.FailCommit(c.fail_commit);
+    std::string message;
+    EXPECT_EQ(CodeRaisedBy([&] { Save(names, fs); }, &message), 112) << c.what;
+    EXPECT_EQ(message, "I/O error 112");
+    EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes) << c.what;
+    EXPECT_EQ(ListFolder(), "kel.ini") << c.what;
+    Save({"again.kel"});
+    EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"again.kel"})) << c.what;
+  }
+}
+
+// A small tmpfs mounted in the test's folder; skips the test where mounting
+// is not allowed.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& dir) : dir_(dir) {
+    ::mkdir(dir.c_str(), 0755);
+    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_;
+};
+
+TEST_F(MountFileFaultsTest, FullDiskIs112AndKeepsTheOldBytes) {
+  SmallDisk disk(folder_.path() + "/disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  ASSERT_EQ(::chdir("disk"), 0);
+  WriteBytes("kel.ini", kOldBytes, 0640);
+  std::vector<std::string> names(2000, std::string(60, 'f'));  // 124 KB, twice the disk
+  MountFileWriter writer;
+  writer.Open();
+  writer.WriteNumberLine(2000);
+  std::string message;
+  // The disk fills during a WriteTextLine, when a full buffer is written out.
+  int code = CodeRaisedBy(
+      [&] {
+        for (const std::string& name : names) writer.WriteTextLine(name);
+      },
+      &message);
+  EXPECT_EQ(code, 112);
+  EXPECT_EQ(message, "I/O error 112");
+  EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes);
+  EXPECT_EQ(mountlist_test::ModeOf("kel.ini"), 0640u);
+  EXPECT_EQ(ListFolder(), "kel.ini");
+  Save({"fits.kel"});
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"fits.kel"}));
+  ASSERT_EQ(::chdir(".."), 0);
+}
+
+TEST_F(MountFileFaultsTest, SaveKilledHalfwayLeavesOldOrNewBytes) {
+  const std::vector<std::string> names(30, std::string(50, 'k'));  // 1,593 bytes: 13 writes
+  const std::string new_bytes = SavedBytes(names);
+  // Killed after 1, 6 and 13 writes, as Commit begins, and not at all.
+  for (int kill_after : {1, 6, 13, 0, -1}) {
+    WriteBytes("kel.ini", kOldBytes);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FaultInjectionFileSystem fs;
+      fs.KillAfterWrites(kill_after);
+      try {
+        Save(names, fs);
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::optional<std::string> bytes = ReadBytes("kel.ini");
+    if (kill_after < 0) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_EQ(bytes, new_bytes);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kill_after;
+      EXPECT_EQ(bytes, kOldBytes) << kill_after;
+    }
+  }
+}
+
+TEST_F(MountFileFaultsTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  WriteBytes("game/kel.ini", kOldBytes, 0604);
+  ASSERT_EQ(::symlink("game/kel.ini", "kel.ini"), 0);
+  Save({"linked.kel"});
+  EXPECT_TRUE(std::filesystem::is_symlink("kel.ini"));
+  EXPECT_EQ(ReadBytes("game/kel.ini"), SavedBytes({"linked.kel"}));
+  EXPECT_EQ(mountlist_test::ModeOf("game/kel.ini"), 0604u);
+  EXPECT_EQ(ListFolder("game"), "kel.ini");
+}
+
+TEST_F(MountFileFaultsTest, DanglingLinkGetsItsTargetCreated) {
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  ASSERT_EQ(::symlink("game/kel.ini", "kel.ini"), 0);
+  EXPECT_EQ(CodeRaisedBy(OpenReader), 2);
+  Save({});
+  EXPECT_TRUE(std::filesystem::is_symlink("kel.ini"));
+  EXPECT_EQ(ReadBytes("game/kel.ini"), "0\r\n");
+}
+
+TEST_F(MountFileFaultsTest, MountFileInOtherLetterCaseIsReadAndRewrittenUnderItsName) {
+  WriteBytes("KEL.INI", "1\r\nupper.kel\r\n");
+  MountFileReader reader;
+  reader.Open();
+  EXPECT_EQ(reader.ReadText(), "1");
+  reader.Close();
+  Save({"saved.kel"});
+  EXPECT_EQ(ListFolder(), "KEL.INI");
+  EXPECT_EQ(ReadBytes("KEL.INI"), SavedBytes({"saved.kel"}));
+}
+
+TEST_F(MountFileFaultsTest, TwoCaseVariantsAreNeitherOne) {
+  WriteBytes("KEL.INI", kOldBytes);
+  WriteBytes("Kel.ini", kOldBytes);
+  EXPECT_EQ(CodeRaisedBy(OpenReader), 2);
+  Save({});
+  EXPECT_EQ(ListFolder(), "KEL.INI Kel.ini kel.ini");
+  EXPECT_EQ(ReadBytes("kel.ini"), "0\r\n");
+}
+
+// A mount file that is a mount point of its own (as a container's bind-mounted
+// file is) cannot be renamed over: it is rewritten in place, and its old bytes
+// come back when that fails.
+TEST_F(MountFileFaultsTest, BindMountedFileIsRewrittenInPlaceAndRestoredOnFailure) {
+  SmallDisk disk(folder_.path() + "/disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount here (needs root)";
+  WriteBytes("disk/elsewhere", kOldBytes);
+  WriteBytes("kel.ini", "");
+  ASSERT_EQ(::mount("disk/elsewhere", "kel.ini", nullptr, MS_BIND, nullptr), 0);
+  struct Unmount {
+    ~Unmount() { ::umount2("kel.ini", MNT_DETACH); }
+  } unmount;
+  const std::vector<std::string> names(10, std::string(40, 'p'));
+  Save(names);
+  EXPECT_EQ(ReadBytes("disk/elsewhere"), SavedBytes(names));
+  Save({"short.kel"});
+  EXPECT_EQ(ReadBytes("disk/elsewhere"), SavedBytes({"short.kel"}));
+  // More than the small disk holds: 112, and the old bytes are back.
+  const std::vector<std::string> too_many(2000, std::string(60, 'f'));
+  EXPECT_EQ(CodeRaisedBy([&] { Save(too_many); }), 112);
+  EXPECT_EQ(ReadBytes("disk/elsewhere"), SavedBytes({"short.kel"}));
+  EXPECT_EQ(ListFolder(), "disk kel.ini");
+}
+
+// Runs `body` in a child process as an unprivileged user when the test runs
+// as root (whom folder permissions do not stop); returns its exit status.
+int RunUnprivileged(const std::function<int()>& body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST_F(MountFileFaultsTest, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) {
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  WriteBytes("game/kel.ini", kOldBytes, 0666);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown("game", 65534, 65534), 0);
+    ASSERT_EQ(::chown("game/kel.ini", 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod("game", 0555), 0);
+  const std::vector<std::string> names(10, std::string(40, 'p'));
+  int status = RunUnprivileged([&] {
+    if (::chdir("game") != 0) return 10;
+    FaultInjectionFileSystem failing;
+    failing.FailWrite(2, 112);  // the first block is already written over the old bytes
+    if (CodeRaisedBy([&] { Save(names, failing); }) != 112) return 11;
+    if (ReadBytes("kel.ini") != kOldBytes) return 12;
+    Save(names);
+    if (ReadBytes("kel.ini") != SavedBytes(names)) return 13;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ListFolder("game"), "kel.ini");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// A fresh temporary folder made the current directory for one test, and
+// small helpers for files' bytes.
+#ifndef KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_
+#define KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace mountlist_test {
+
+class TempFolder {
+ public:
+  // Creates the folder under $TMPDIR (or /tmp) and enters it.
+  TempFolder();
+  // Goes back to the previous directory and removes the folder with all it holds.
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string previous_;
+  std::string path_;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode = 0644);
+// The file's bytes, or nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& name);
+// The names in the current directory, sorted by bytes.
+std::string ListFolder(const std::string& dir = ".");
+mode_t ModeOf(const std::string& name);
+
+}  // namespace mountlist_test
+
+#endif  // KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_
