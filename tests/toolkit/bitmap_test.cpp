@@ -1,0 +1,89 @@
+#include "toolkit/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/exception.h"
+
+namespace toolkit {
+namespace {
+
+void Put(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A bitmap file of `width` x `height` at `bits` per pixel; `rows` are the
+// stored rows, bottom-up unless height is negative.
+std::vector<uint8_t> MakeBmp(int width, int height, int bits, const std::vector<uint32_t>& palette,
+                             const std::vector<std::vector<uint8_t>>& rows) {
+  const size_t stride = ((size_t(width) * bits + 31) / 32) * 4;
+  const size_t offset = 14 + 40 + palette.size() * 4;
+  std::vector<uint8_t> b(offset + stride * rows.size(), 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put(b, 2, uint32_t(b.size()), 4);
+  Put(b, 10, uint32_t(offset), 4);
+  Put(b, 14, 40, 4);
+  Put(b, 18, uint32_t(width), 4);
+  Put(b, 22, uint32_t(height), 4);
+  Put(b, 26, 1, 2);
+  Put(b, 28, uint32_t(bits), 2);
+  Put(b, 46, uint32_t(palette.size()), 4);
+  for (size_t i = 0; i < palette.size(); ++i) Put(b, 54 + i * 4, palette[i], 4);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::copy(rows[r].begin(), rows[r].end(), b.begin() + offset + r * stride);
+  }
+  return b;
+}
+
+TEST(DecodeBmpTest, TwentyFourBitBottomUp) {
+  // Stored bottom row first: blue, green / then red, white.
+  const auto file = MakeBmp(2, 2, 24, {}, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 255, 255, 255}});
+  const Bitmap bitmap = DecodeBmp(file);
+  ASSERT_EQ(bitmap.Extent(), (Size{2, 2}));
+  EXPECT_EQ(bitmap.At(0, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(bitmap.At(1, 0), Rgb(255, 255, 255));
+  EXPECT_EQ(bitmap.At(0, 1), Rgb(0, 0, 255));
+  EXPECT_EQ(bitmap.At(1, 1), Rgb(0, 255, 0));
+}
+
+TEST(DecodeBmpTest, FourBitPaletteTopDown) {
+  const std::vector<uint32_t> palette = {0x000000, 0x800080, 0xFFFF00};
+  const auto file = MakeBmp(3, -1, 4, palette, {{0x12, 0x00}});
+  const Bitmap bitmap = DecodeBmp(file);
+  ASSERT_EQ(bitmap.Extent(), (Size{3, 1}));
+  EXPECT_EQ(bitmap.At(0, 0), Rgb(128, 0, 128));
+  EXPECT_EQ(bitmap.At(1, 0), Rgb(255, 255, 0));
+  EXPECT_EQ(bitmap.At(2, 0), Rgb(0, 0, 0));
+}
+
+TEST(DecodeBmpTest, EightBitPalette) {
+  const auto file = MakeBmp(1, 1, 8, {0x112233, 0x445566}, {{1}});
+  EXPECT_EQ(DecodeBmp(file).At(0, 0), Rgb(0x44, 0x55, 0x66));
+}
+
+TEST(DecodeBmpTest, BadFilesRaise) {
+  const auto good = MakeBmp(2, 2, 24, {}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}});
+  std::vector<std::vector<uint8_t>> bad;
+  bad.push_back({});                                        // empty
+  bad.push_back({'B', 'M'});                                // header cut
+  bad.push_back(std::vector<uint8_t>(good.begin(), good.end() - 4));  // pixels cut
+  auto no_sig = good;
+  no_sig[0] = 'X';
+  bad.push_back(no_sig);
+  auto huge = good;
+  Put(huge, 18, 0x7FFFFFFF, 4);
+  bad.push_back(huge);
+  bad.push_back(MakeBmp(1, 1, 4, {0x000000}, {{0x50}}));   // index beyond the palette
+  auto compressed = good;
+  Put(compressed, 30, 1, 4);
+  bad.push_back(compressed);
+  for (size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_THROW(DecodeBmp(bad[i]), platform::Exception) << "case " << i;
+  }
+}
+
+}  // namespace
+}  // namespace toolkit

@@ -1,0 +1,113 @@
+// The check list box: a single-selection list of texts, each with a check
+// box. Rows are one line of the font high; a 2-pixel sunken frame; a vertical
+// scroll bar only while the rows do not fit. Entries are kept whole, byte for
+// byte, and shown decoded by DecodeForDisplay.
+#ifndef KELINI_TOOLKIT_CHECK_LIST_BOX_H_
+#define KELINI_TOOLKIT_CHECK_LIST_BOX_H_
+
+#include <string>
+#include <vector>
+
+#include "toolkit/bitmap.h"
+#include "toolkit/control.h"
+
+namespace toolkit {
+
+class TCheckListBox;
+
+// The entries' texts, in the order they were added.
+class TCheckListItems {
+ public:
+  // Appends `text` unchecked at the end and returns its index. Never sorts.
+  // Raises platform::EOutOfResources("Unable to insert a line") when the list
+  // cannot take another entry.
+  int Add(const std::string& text);
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // The whole text of entry i, 0 <= i < Count().
+  const std::string& operator[](int i) const;
+
+ private:
+  friend class TCheckListBox;
+  struct Entry {
+    std::string text;
+    bool checked = false;
+  };
+  explicit TCheckListItems(TCheckListBox& owner) : owner_(owner) {}
+
+  TCheckListBox& owner_;
+  std::vector<Entry> entries_;
+};
+
+class TCheckListBox : public TControl {
+ public:
+  static constexpr int kCheckBoxSize = 13;
+  // The strip at a row's left in which any mouse press toggles the entry.
+  static constexpr int kCheckColumnWidth = kCheckBoxSize + 2;
+  static constexpr int kTextLeft = 17;
+  static constexpr int kFrameWidth = 2;
+  static constexpr int kScrollBarWidth = 17;
+
+  explicit TCheckListBox(TForm& form);
+
+  TCheckListItems Items;
+
+  // Raises platform::Exception for an index outside the list.
+  bool Checked(int i) const;
+  // Writing the state it has does nothing; a change repaints that check box.
+  void SetChecked(int i, bool checked);
+
+  // The selected entry, or -1.
+  int ItemIndex() const { return item_index_; }
+  void SetItemIndex(int i);
+  // The first row shown.
+  int TopIndex() const { return top_index_; }
+  void SetTopIndex(int i);
+  int ItemHeight() const;
+  // Whole rows that fit in the client area.
+  int VisibleRows() const;
+  bool ScrollBarVisible() const;
+  // The client area (inside the frame, without the scroll bar), in control
+  // coordinates.
+  Rect RowsRect() const;
+  // The list's background; silver by default.
+  toolkit::Color Color() const { return color_; }
+  void SetColor(toolkit::Color color);
+
+  // Fires after the user toggled an entry.
+  TNotifyEvent OnClickCheck;
+
+  bool IsWindowed() const override { return true; }
+  bool CanFocus() const override { return Visible() && Enabled(); }
+  void MouseDown(MouseButton button, uint32_t shift, int x, int y, int clicks) override;
+  void MouseUp(MouseButton button, uint32_t shift, int x, int y) override;
+  void MouseMove(uint32_t shift, int x, int y) override;
+  void MouseWheel(int notches, uint32_t shift, int x, int y) override;
+  void KeyDown(Key key, uint32_t shift) override;
+  void CancelMode() override;
+  void Paint(Painter& painter) override;
+
+ private:
+  friend class TCheckListItems;
+  // The scroll bar's parts, in control coordinates.
+  struct ScrollBarLayout {
+    Rect bar, up, down, track, thumb;
+  };
+  ScrollBarLayout ScrollBar() const;
+  int MaxTopIndex() const;
+  void Toggle(int i);
+  void EnsureVisible(int i);
+  void InvalidateRow(int i);
+  void EntryAdded();
+  void PaintRow(Painter& painter, int i, const Rect& row);
+  void PaintScrollBar(Painter& painter);
+
+  int item_index_ = -1;
+  int top_index_ = 0;
+  toolkit::Color color_;
+  // Dragging the thumb: the pointer's offset into the thumb, or -1.
+  int thumb_grab_ = -1;
+};
+
+}  // namespace toolkit
+
+#endif  // KELINI_TOOLKIT_CHECK_LIST_BOX_H_

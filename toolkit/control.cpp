@@ -1,0 +1,67 @@
+#include "toolkit/control.h"
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+namespace toolkit {
+
+TControl::TControl(TForm& form) : form_(form) {}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  const Rect bounds{left, top, width, height};
+  if (bounds == bounds_) return;
+  if (visible_) form_.Invalidate(bounds_);
+  bounds_ = bounds;
+  if (visible_) form_.Invalidate(bounds_);
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  form_.Invalidate(bounds_);
+  if (!visible_ && form_.Application().Capture() == this) form_.Application().CancelCapture();
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Invalidate();
+}
+
+const FontSpec& TControl::Font() const { return font_ ? *font_ : form_.Font(); }
+
+void TControl::SetFont(const FontSpec& font) {
+  font_ = font;
+  FontChanged();
+  Invalidate();
+}
+
+bool TControl::Focused() const { return form_.Active() && form_.ActiveControl() == this; }
+
+void TControl::Invalidate() {
+  if (visible_) form_.Invalidate(bounds_);
+}
+
+void TControl::Invalidate(const Rect& local) {
+  if (visible_) form_.Invalidate(local.Offset(bounds_.left, bounds_.top).Intersect(bounds_));
+}
+
+void TControl::MouseDown(MouseButton, uint32_t, int, int, int) {}
+void TControl::MouseUp(MouseButton, uint32_t, int, int) {}
+
+void TControl::MouseMove(uint32_t shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseWheel(int, uint32_t, int, int) {}
+void TControl::KeyDown(Key, uint32_t) {}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,58 @@
+#include "toolkit/file_list_box.h"
+
+#include "platform/exception.h"
+#include "toolkit/painter.h"
+#include "toolkit/system_colors.h"
+#include "toolkit/text_codec.h"
+
+namespace toolkit {
+
+const std::vector<std::string>& TFileListItems::Names() const {
+  if (!read_) {
+    names_ = platform::ScanDirectory(owner_.fs_, owner_.directory_, owner_.mask_);
+    read_ = true;
+  }
+  return names_;
+}
+
+int TFileListItems::Count() const { return static_cast<int>(Names().size()); }
+
+const std::string& TFileListItems::operator[](int i) const {
+  const std::vector<std::string>& names = Names();
+  if (i < 0 || i >= static_cast<int>(names.size())) {
+    throw platform::Exception("List index out of bounds (" + std::to_string(i) + ")");
+  }
+  return names[i];
+}
+
+TFileListBox::TFileListBox(TForm& form) : TFileListBox(form, platform::FileSystem::Default()) {}
+
+TFileListBox::TFileListBox(TForm& form, platform::FileSystem& fs)
+    : TControl(form), Items(*this), fs_(fs), directory_(fs.CurrentDirectory()) {}
+
+void TFileListBox::SetMask(std::string mask) {
+  if (mask == mask_) return;
+  mask_ = std::move(mask);
+  if (Items.read_) {
+    Items.read_ = false;
+    Items.names_.clear();
+  }
+  Invalidate();
+}
+
+void TFileListBox::Paint(Painter& painter) {
+  painter.SunkenFrame({0, 0, Width(), Height()});
+  const Rect client{2, 2, Width() - 4, Height() - 4};
+  painter.FillRect(client, kColorWindow);
+  if (!Items.read_) return;  // painting never scans
+  painter.Save();
+  painter.ClipTo(client);
+  const int line = Font().line_height;
+  for (size_t i = 0; i < Items.names_.size() && int(i) * line < client.height; ++i) {
+    painter.DrawText({client.left + 2, client.top + int(i) * line}, Font(),
+                     DecodeForDisplay(Items.names_[i]));
+  }
+  painter.Restore();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,59 @@
+// The file list box: the names of the files of one directory that match a
+// mask, read once, when first asked, by platform::ScanDirectory. Its directory
+// is the one current when it was created.
+#ifndef KELINI_TOOLKIT_FILE_LIST_BOX_H_
+#define KELINI_TOOLKIT_FILE_LIST_BOX_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "toolkit/control.h"
+
+namespace toolkit {
+
+class TFileListBox;
+
+class TFileListItems {
+ public:
+  // The first ask reads the directory; raises the scan's EInOutError then.
+  int Count() const;
+  const std::string& operator[](int i) const;
+
+ private:
+  friend class TFileListBox;
+  explicit TFileListItems(TFileListBox& owner) : owner_(owner) {}
+  const std::vector<std::string>& Names() const;
+
+  TFileListBox& owner_;
+  mutable std::vector<std::string> names_;
+  mutable bool read_ = false;
+};
+
+class TFileListBox : public TControl {
+ public:
+  // Remembers fs's current directory. The default file system is the OS's.
+  explicit TFileListBox(TForm& form);
+  TFileListBox(TForm& form, platform::FileSystem& fs);
+
+  const std::string& Mask() const { return mask_; }
+  // A different mask is used from the next read; a list already read is
+  // read again at the next ask.
+  void SetMask(std::string mask);
+  const std::string& Directory() const { return directory_; }
+
+  TFileListItems Items;
+
+  bool IsWindowed() const override { return true; }
+  void Paint(Painter& painter) override;
+
+ private:
+  friend class TFileListItems;
+  platform::FileSystem& fs_;
+  std::string directory_;
+  std::string mask_ = "*.*";
+};
+
+}  // namespace toolkit
+
+#endif  // KELINI_TOOLKIT_FILE_LIST_BOX_H_

@@ -1,0 +1,308 @@
+#include "toolkit/form.h"
+
+#include <algorithm>
+
+#include "platform/exception.h"
+#include "toolkit/application.h"
+#include "toolkit/painter.h"
+#include "toolkit/system_colors.h"
+
+namespace toolkit {
+
+TForm::TForm(TApplication& application) : application_(application), color_(kColorBtnFace) {
+  font_.color = kColorWindowText;
+  application_.RegisterForm(this);
+}
+
+TForm::~TForm() {
+  application_.UnregisterForm(this);
+  if (handle_ != 0) application_.GetBackend().DestroyWindow(handle_);
+}
+
+void TForm::AddControl(std::unique_ptr<TControl> control) {
+  controls_.push_back(std::move(control));
+  controls_.back()->Invalidate();
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  if (handle_ != 0 && this != application_.MainForm()) {
+    application_.GetBackend().SetTitle(handle_, caption_);
+  }
+}
+
+void TForm::SetClientWidth(int width) {
+  client_.width = std::max(0, width);
+  Invalidate();
+}
+
+void TForm::SetClientHeight(int height) {
+  client_.height = std::max(0, height);
+  Invalidate();
+}
+
+void TForm::SetColor(toolkit::Color color) {
+  color_ = color;
+  Invalidate();
+}
+
+void TForm::SetFont(const FontSpec& font) {
+  font_ = font;
+  Invalidate();
+}
+
+void TForm::SetVisible(bool visible) {
+  if (visible) {
+    Show();
+  } else {
+    Hide();
+  }
+}
+
+Size TForm::WindowSize() const {
+  return maximized_ ? application_.GetBackend().ScreenSize() : client_;
+}
+
+WindowSpec TForm::MakeWindowSpec() const {
+  WindowSpec spec;
+  const bool main = this == application_.MainForm();
+  spec.title = main ? application_.Title() : caption_;
+  spec.client = WindowSize();
+  spec.taskbar_entry = main;
+  if (main && !application_.Icon().Empty()) spec.icon = &application_.Icon();
+  if (!main && application_.MainForm() != nullptr) spec.owner = application_.MainForm()->Handle();
+  return spec;
+}
+
+void TForm::HandleNeeded() {
+  Backend& backend = application_.GetBackend();
+  if (handle_ != 0 && !visible_ && handle_size_ != WindowSize()) {
+    backend.DestroyWindow(handle_);
+    handle_ = 0;
+  }
+  if (handle_ != 0) return;
+  const WindowSpec spec = MakeWindowSpec();
+  handle_ = backend.CreateWindow(spec);
+  handle_size_ = spec.client;
+  if (!enabled_) backend.SetEnabled(handle_, false);
+}
+
+void TForm::Show() { ShowWindow(/*activate=*/true); }
+
+void TForm::ShowWindow(bool activate) {
+  HandleNeeded();
+  Backend& backend = application_.GetBackend();
+  if (maximized_) {
+    position_ = {0, 0};
+  } else if (!positioned_) {
+    const Size screen = backend.ScreenSize();
+    position_ = {std::max(0, (screen.width - client_.width) / 2),
+                 std::max(0, (screen.height - client_.height) / 2)};
+  }
+  positioned_ = true;
+  const bool was_visible = visible_;
+  visible_ = true;
+  if (!was_visible) Invalidate();
+  backend.ShowWindow(handle_, position_, activate);
+  if (activate) application_.FocusEntered(this);
+}
+
+void TForm::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  TControl* capture = application_.Capture();
+  if (capture != nullptr && &capture->Form() == this) application_.CancelCapture();
+  application_.GetBackend().HideWindow(handle_);
+  application_.FocusLeft(this);
+}
+
+int TForm::ShowModal() {
+  if (visible_ || !enabled_ || modal_) {
+    throw platform::EInvalidOperation("Cannot make a visible window modal");
+  }
+  TApplication& app = application_;
+  app.CancelCapture();
+  modal_ = true;
+  TForm* remembered = app.active_form_;
+  app.focus_stack_.push_back(app.focus_record_);
+  app.focus_record_ = this;
+  const std::vector<TForm*> disabled = app.DisableWindows();
+  ShowWindow(/*activate=*/true);
+  app.Guard([this] {
+    if (OnActivate) OnActivate(this);
+  });
+  modal_result_ = kMrNone;
+  do {
+    app.HandleMessage();
+    if (app.Terminated()) modal_result_ = kMrCancel;
+  } while (modal_result_ == kMrNone);
+  if (app.active_form_ != this) remembered = nullptr;
+  Hide();
+  app.EnableWindows(disabled);
+  app.focus_record_ = app.focus_stack_.back();
+  app.focus_stack_.pop_back();
+  if (remembered != nullptr && remembered->visible_ && remembered->enabled_) {
+    app.GetBackend().Activate(remembered->handle_);
+    app.FocusEntered(remembered);
+  }
+  modal_ = false;
+  return modal_result_;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    modal_result_ = kMrCancel;
+  } else if (this == application_.MainForm()) {
+    application_.Terminate();
+  } else {
+    Hide();
+  }
+}
+
+void TForm::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (!enabled_) {
+    TControl* capture = application_.Capture();
+    if (capture != nullptr && &capture->Form() == this) application_.CancelCapture();
+  }
+  if (handle_ != 0) application_.GetBackend().SetEnabled(handle_, enabled_);
+}
+
+bool TForm::Active() const { return application_.ActiveForm() == this; }
+
+TControl* TForm::ActiveControl() const {
+  for (const auto& control : controls_) {
+    if (control->CanFocus()) return control.get();
+  }
+  return nullptr;
+}
+
+TControl* TForm::ControlAt(Point p) const {
+  for (bool windowed : {true, false}) {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+      TControl* c = it->get();
+      if (c->IsWindowed() == windowed && c->Visible() && c->Enabled() &&
+          c->BoundsRect().Contains(p)) {
+        return c;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TForm::KeyDown(Key key, uint32_t shift) {
+  if (TControl* control = ActiveControl()) control->KeyDown(key, shift);
+}
+
+void TForm::HandleEvent(const BackendEvent& event) {
+  using Type = BackendEvent::Type;
+  switch (event.type) {
+    case Type::kMouseMove:
+    case Type::kMouseDown:
+    case Type::kMouseUp:
+    case Type::kMouseWheel:
+      HandleMouse(event);
+      break;
+    case Type::kKeyDown:
+      if (visible_ && enabled_) KeyDown(event.key, event.shift);
+      break;
+    case Type::kFocusIn:
+      application_.FocusEntered(this);
+      break;
+    case Type::kFocusOut:
+      application_.FocusLeft(this);
+      break;
+    case Type::kCloseRequest:
+      if (enabled_) Close();
+      break;
+    case Type::kExposed:
+      if (visible_ && !frame_.Empty()) {
+        application_.GetBackend().Present(handle_, frame_, {0, 0, frame_.Width(), frame_.Height()});
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::HandleMouse(const BackendEvent& event) {
+  if (!visible_ || !enabled_) return;
+  TApplication& app = application_;
+  TControl* capture = app.Capture();
+  if (capture != nullptr && &capture->Form() != this) return;
+  const Point p{event.x, event.y};
+  TControl* target = capture != nullptr ? capture : ControlAt(p);
+  if (target == nullptr) return;
+  const int x = p.x - target->Left(), y = p.y - target->Top();
+  switch (event.type) {
+    case BackendEvent::Type::kMouseMove:
+      target->MouseMove(event.shift, x, y);
+      break;
+    case BackendEvent::Type::kMouseDown:
+      if (event.button == MouseButton::kLeft) {
+        if (capture == nullptr) app.SetCapture(target, event.clicks < 2);
+        if (event.clicks >= 2) target->DblClick();
+      }
+      target->MouseDown(event.button, event.shift, x, y, event.clicks);
+      break;
+    case BackendEvent::Type::kMouseUp: {
+      bool click = false;
+      if (event.button == MouseButton::kLeft && capture == target) {
+        click = app.click_armed_;
+        app.ReleaseCapture();
+      }
+      if (click && target->BoundsRect().Contains(p)) target->Click();
+      target->MouseUp(event.button, event.shift, x, y);
+      break;
+    }
+    case BackendEvent::Type::kMouseWheel:
+      target->MouseWheel(event.wheel, event.shift, x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::Invalidate(const Rect& rect) {
+  const Size size = WindowSize();
+  dirty_ = dirty_.Union(rect.Intersect({0, 0, size.width, size.height}));
+}
+
+void TForm::Invalidate() {
+  const Size size = WindowSize();
+  dirty_ = {0, 0, size.width, size.height};
+}
+
+void TForm::Update() {
+  if (!visible_ || handle_ == 0 || dirty_.Empty()) return;
+  const Size size = WindowSize();
+  if (frame_.Extent() != size) {
+    frame_ = Bitmap(size.width, size.height, color_);
+    dirty_ = {0, 0, size.width, size.height};
+  }
+  const Rect dirty = dirty_;
+  dirty_ = {};
+  Paint(dirty);
+  application_.GetBackend().Present(handle_, frame_, dirty);
+}
+
+void TForm::Paint(const Rect& dirty) {
+  Painter painter(frame_, application_.Fonts());
+  painter.ClipTo(dirty);
+  painter.FillRect({0, 0, frame_.Width(), frame_.Height()}, color_);
+  for (bool windowed : {false, true}) {
+    for (const auto& control : controls_) {
+      if (control->IsWindowed() != windowed || !control->Visible()) continue;
+      const Rect bounds = control->BoundsRect();
+      if (bounds.Intersect(dirty).Empty()) continue;
+      painter.Save();
+      painter.ClipTo(bounds);
+      painter.Translate(bounds.left, bounds.top);
+      control->Paint(painter);
+      painter.Restore();
+    }
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,32 @@
+#include "toolkit/image.h"
+
+#include "toolkit/painter.h"
+
+namespace toolkit {
+
+void TPicture::LoadFromBmp(std::span<const uint8_t> file) { SetBitmap(DecodeBmp(file)); }
+
+void TPicture::SetBitmap(toolkit::Bitmap bitmap) {
+  bitmap_ = std::move(bitmap);
+  if (OnChange) OnChange();
+}
+
+TImage::TImage(TForm& form) : TControl(form) {
+  picture_.OnChange = [this] { Invalidate(); };
+}
+
+void TImage::SetTransparent(bool transparent) {
+  if (transparent == transparent_) return;
+  transparent_ = transparent;
+  Invalidate();
+}
+
+void TImage::Paint(Painter& painter) {
+  const Bitmap& bitmap = picture_.Bitmap();
+  if (bitmap.Empty()) return;
+  std::optional<Color> see_through;
+  if (transparent_) see_through = bitmap.At(0, bitmap.Height() - 1);
+  painter.DrawBitmap({0, 0}, bitmap, see_through);
+}
+
+}  // namespace toolkit
