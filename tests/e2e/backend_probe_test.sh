@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The SDL backend in a real X session: a borderless window on screen with
+# its pixels, a real click and real keys, a second owned window that takes
+# the focus, and the three ways a session ends with exit code 0.
+# backend_probe_test.sh PROBE {input|close|terminate|display-lost}
+source "$(dirname "$0")/lib.sh"
+
+probe=$1
+case_name=$2
+out=$E2E_TMP/probe.out
+
+e2e_start_display 640x480
+e2e_spawn "$out" "$probe"
+main=$(e2e_wait_window "Kel Probe")
+e2e_wait_line "$out" '^focus-in main'
+
+# Borderless, where it was asked to be, and its frame on screen.
+read -r x y w h < <(e2e_window_rect "$main")
+[ "$x $y $w $h" = "100 100 160 120" ] || e2e_fail "main window at $x $y ${w}x$h"
+e2e_expect_pixel 110 110 ff0000
+e2e_expect_pixel 250 210 0000ff
+# The icon: 32 x 32, see-through where the bitmap has its bottom-left colour,
+# opaque grey in the middle.
+mapfile -t icon < <(xprop -id "$main" -notype 32c _NET_WM_ICON | cut -d= -f2 | tr -d ' ' | tr , '\n')
+[ "${icon[*]:0:3}" = "32 32 0" ] && [ "${icon[2 + 16 * 32 + 16]}" = $((0xff808080)) ] ||
+  e2e_fail "icon is ${icon[*]:0:3} ... ${icon[2 + 16 * 32 + 16]:-}"
+
+case $case_name in
+  input)
+    xdotool mousemove --sync 130 150 click 1
+    e2e_wait_line "$out" '^down main x=30 y=50 button=0 clicks=1'
+    e2e_wait_line "$out" '^up main x=30 y=50 button=0'
+    e2e_expect_pixel 130 150 00ff00
+    # The second press of a double-click.
+    xdotool mousemove --sync 200 150 click --repeat 2 --delay 50 1
+    e2e_wait_line "$out" '^down main x=100 y=50 button=0 clicks=2'
+    xdotool click 3
+    e2e_wait_line "$out" '^down main x=100 y=50 button=1 clicks=1'
+    # Held and dragged out of the window: moves and the release stay with it.
+    xdotool mousemove --sync 120 120 mousedown 1 mousemove --sync 40 30 mouseup 1
+    e2e_wait_line "$out" '^move main x=-60 y=-70 .*shift=8$'
+    e2e_wait_line "$out" '^up main x=-60 y=-70 button=0'
+    xdotool mousemove --sync 150 150 click 4
+    e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=1 '
+    xdotool key space shift+Tab Escape Home
+    e2e_wait_line "$out" '^key main .*key=1 shift=0$'
+    e2e_wait_line "$out" '^key main .*key=4 shift=1$'
+    e2e_wait_line "$out" '^key main .*key=3 '
+    e2e_wait_line "$out" '^key main .*key=11 '
+    # Return opens the owned window, which takes the focus and has no
+    # taskbar entry; Escape there hands the focus back.
+    xdotool key Return
+    owned=$(e2e_wait_window "Kel Probe Owned")
+    e2e_wait_line "$out" '^focus-in owned'
+    e2e_expect_pixel 310 310 ffff00
+    xprop -id "$owned" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+      e2e_fail "the owned window has a taskbar entry"
+    xprop -id "$owned" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
+      e2e_fail "the owned window does not stay with the main one"
+    xdotool key Escape
+    e2e_until "$E2E_TIMEOUT" "focus back in the main window" \
+      sh -c "tail -n1 '$out' | grep -q '^focus-in main'"
+    wmctrl -c "Kel Probe"
+    e2e_wait_line "$out" '^close main'
+    ;;
+  close)
+    wmctrl -c "Kel Probe"
+    e2e_wait_line "$out" '^close main'
+    ;;
+  terminate)
+    kill -TERM "$E2E_PID"
+    e2e_wait_line "$out" '^end-session'
+    ;;
+  display-lost)
+    kill -KILL "$E2E_XVFB_PID"
+    ;;
+  *) e2e_fail "no case '$case_name'" ;;
+esac
+
+e2e_wait_exit "$E2E_PID"
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
+echo "PASS $case_name"

@@ -1,0 +1,151 @@
+# The end-to-end harness, sourced by each test script: a private X server
+# (Xvfb) with a real window manager (openbox), waits that always end, pointer
+# and key input through xdotool, and screenshot pixels.
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_start_display          # Xvfb on a free display, openbox on it; sets DISPLAY
+#   e2e_spawn OUT program...   # starts a program, stdout to OUT; sets E2E_PID
+#   id=$(e2e_wait_window "Title")
+#   e2e_expect_pixel 110 110 ff0000
+#   e2e_wait_exit "$E2E_PID"   # sets E2E_EXIT_CODE, or fails after the timeout
+#
+# Every process started here is ended by its id when the script exits. Each
+# wait takes an optional timeout in seconds (E2E_TIMEOUT, 10, by default).
+# Needs: Xvfb, openbox, xdotool, wmctrl, xdpyinfo (x11-utils), import and
+# convert (imagemagick).
+
+set -euo pipefail
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kelini-e2e.XXXXXX")
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${E2E_PIDS[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+e2e_log() { echo "[e2e] $*" >&2; }
+
+# Runs `command...` every 20 ms until it succeeds; fails after the timeout.
+# e2e_until TIMEOUT DESCRIPTION command...
+e2e_until() {
+  local timeout=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + timeout))
+  until "$@"; do
+    ((SECONDS < deadline)) || e2e_fail "timed out after ${timeout}s waiting for $what"
+    sleep 0.02
+  done
+}
+
+# Starts Xvfb on a display number it finds free itself (-displayfd, so tests
+# run side by side), checks that the socket of that display is our server's,
+# then starts openbox on it.
+# e2e_start_display [WIDTHxHEIGHT]
+e2e_start_display() {
+  local geometry=${1:-800x600}
+  local fd_file=$E2E_TMP/display
+  : >"$fd_file"
+  Xvfb -displayfd 3 -screen 0 "${geometry}x24" -noreset -nolisten tcp \
+    3>"$fd_file" 2>"$E2E_TMP/xvfb.log" &
+  E2E_XVFB_PID=$!
+  E2E_PIDS+=("$E2E_XVFB_PID")
+  e2e_until "$E2E_TIMEOUT" "Xvfb to choose a display" grep -q '[0-9]' "$fd_file"
+  local number
+  number=$(tr -dc '0-9' <"$fd_file")
+  export DISPLAY=:$number
+  xvfb_listens_on "$number" || e2e_fail "the server on $DISPLAY is not our Xvfb"
+  e2e_until "$E2E_TIMEOUT" "the X server on $DISPLAY" xdpyinfo_quiet
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  e2e_until "$E2E_TIMEOUT" "openbox on $DISPLAY" wm_running
+  e2e_log "display $DISPLAY with openbox"
+}
+
+# True when our Xvfb holds the listening socket of display NUMBER.
+xvfb_listens_on() {
+  local inode link
+  for inode in $(awk -v p="/tmp/.X11-unix/X$1" '$NF == p || $NF == "@" p {print $7}' /proc/net/unix); do
+    for link in /proc/"$E2E_XVFB_PID"/fd/*; do
+      [ "$(readlink "$link")" = "socket:[$inode]" ] && return 0
+    done
+  done
+  return 1
+}
+
+xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
+wm_running() { wmctrl -m 2>/dev/null | grep -qi openbox; }
+
+# Starts `program...` in the background with stdout to OUT (stderr beside it,
+# OUT.err); its id is in E2E_PID.
+e2e_spawn() {
+  local out=$1
+  shift
+  "$@" >"$out" 2>"$out.err" &
+  E2E_PID=$!
+  E2E_PIDS+=("$E2E_PID")
+}
+
+# Prints the id of the visible window titled exactly TITLE, once it is mapped.
+# e2e_wait_window TITLE [TIMEOUT]
+e2e_wait_window() {
+  local title=$1 timeout=${2:-$E2E_TIMEOUT}
+  e2e_until "$timeout" "window '$title'" window_mapped "$title"
+  xdotool search --onlyvisible --name "^$title\$" | head -n1
+}
+
+window_mapped() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# Prints the window's client area on the root as "X Y WIDTH HEIGHT".
+e2e_window_rect() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Waits until FILE holds a line matching the extended regex PATTERN.
+# e2e_wait_line FILE PATTERN [TIMEOUT]
+e2e_wait_line() {
+  e2e_until "${3:-$E2E_TIMEOUT}" "a line /$2/ in $(basename "$1")" grep -qE "$2" "$1"
+}
+
+# Waits for the process PID, a child of this shell, to end; its exit code is
+# then in E2E_EXIT_CODE. Call it directly, not in $(...).
+# e2e_wait_exit PID [TIMEOUT]
+e2e_wait_exit() {
+  local pid=$1 timeout=${2:-$E2E_TIMEOUT}
+  e2e_until "$timeout" "process $pid to end" process_gone "$pid"
+  E2E_EXIT_CODE=0
+  wait "$pid" || E2E_EXIT_CODE=$?
+}
+
+process_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
+
+# Prints the root window's pixel at X Y as six hex digits, e.g. ff0000.
+e2e_pixel() {
+  import -window root "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+    sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+}
+
+# Waits until the screen shows COLOR (six hex digits) at X Y.
+# e2e_expect_pixel X Y COLOR [TIMEOUT]
+e2e_expect_pixel() {
+  local x=$1 y=$2 color=$3 timeout=${4:-$E2E_TIMEOUT}
+  local deadline=$((SECONDS + timeout)) seen
+  until seen=$(e2e_pixel "$x" "$y") && [ "$seen" = "$color" ]; do
+    ((SECONDS < deadline)) || e2e_fail "pixel at $x,$y is $seen, expected $color"
+    sleep 0.05
+  done
+}

@@ -1,0 +1,381 @@
+// The SDL2 backend: puts the toolkit's framebuffers on screen and translates
+// SDL's events into BackendEvents. Nothing else: routing, painting, modality
+// and the error box are the toolkit's.
+//
+// Supports:
+//  - Borderless windows, created hidden. The window with a taskbar entry
+//    carries the title and the icon (the icon's bottom-left colour is
+//    see-through); the others skip the taskbar and stay in front of their
+//    owner (SDL_SetWindowModalFor).
+//  - Showing at a position, hiding, minimising, activating (raising, which a
+//    window manager such as openbox needs before it focuses a second window).
+//  - Presenting through the window surface, dirty rectangle only, without the
+//    hidden OpenGL context SDL would otherwise make for it.
+//  - Pointer moves, presses and releases of the left, right and middle
+//    buttons (clicks == 2 on the second press of a double-click), the wheel,
+//    and pointer capture (SDL's automatic capture while a button is held, or
+//    an explicit one; coordinates may then lie outside the window).
+//  - Keys: Space, Return, Escape, Tab, the arrows, PageUp, PageDown, Home, End;
+//    every other key arrives as Key::kOther. Modifiers as ShiftState.
+//  - Focus in and out, close requests of the window manager, minimise and
+//    restore, expose.
+//  - End of session: SIGTERM or SIGINT (SDL_QUIT) as kEndSession. The loss of
+//    the X display ends the process at once with exit code 0 (OnDisplayLost).
+// Not supported, and why:
+//  - Disabling windows: the toolkit drops a disabled window's input itself.
+//  - A start-up show request: X11 launchers send none, so it is always
+//    kNormal.
+//  - The system error box: SDL's X11 message box runs in another process,
+//    shows no icon and cannot be driven by tests; the toolkit draws its own.
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/exception.h"
+#include "toolkit/backends/default_backend.h"
+
+namespace toolkit {
+namespace {
+
+struct SdlState {
+  std::unordered_map<WindowHandle, SDL_Window*> windows;
+  WindowHandle captured = 0;
+  // The event PeekEvent has taken from SDL and WaitEvent hands out next.
+  std::optional<BackendEvent> lookahead;
+};
+
+// Xlib ends the process with exit(1) when a display connection is lost, after
+// this handler; SDL's own connections (it holds a second one for waking its
+// wait) cannot be told otherwise, and SDL would spin on the dead one. So the
+// program ends here, at once and with code 0, as at the end of a session:
+// nothing is left to show, and nothing is pending to be saved, because every
+// file step runs to its end before the next display request.
+int OnDisplayLost(Display*) {
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+// Xlib's default answer to a protocol error is exit(1). The errors that reach
+// here are races, such as SDL's wake-up message to a window destroyed a
+// moment before on SDL's other connection; the request is dropped, the
+// program goes on.
+int OnProtocolError(Display*, XErrorEvent*) { return 0; }
+
+uint32_t Modifiers(uint16_t mod) {
+  uint32_t shift = 0;
+  if (mod & KMOD_SHIFT) shift |= kShiftKey;
+  if (mod & KMOD_ALT) shift |= kAltKey;
+  if (mod & KMOD_CTRL) shift |= kCtrlKey;
+  return shift;
+}
+
+uint32_t Buttons(uint32_t state) {
+  uint32_t shift = 0;
+  if (state & SDL_BUTTON_LMASK) shift |= kLeftButton;
+  if (state & SDL_BUTTON_RMASK) shift |= kRightButton;
+  if (state & SDL_BUTTON_MMASK) shift |= kMiddleButton;
+  return shift;
+}
+
+std::optional<MouseButton> ButtonOf(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT: return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE: return MouseButton::kMiddle;
+    default: return std::nullopt;
+  }
+}
+
+Key KeyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_SPACE: return Key::kSpace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::kReturn;
+    case SDLK_ESCAPE: return Key::kEscape;
+    case SDLK_TAB: return Key::kTab;
+    case SDLK_UP: return Key::kUp;
+    case SDLK_DOWN: return Key::kDown;
+    case SDLK_LEFT: return Key::kLeft;
+    case SDLK_RIGHT: return Key::kRight;
+    case SDLK_PAGEUP: return Key::kPageUp;
+    case SDLK_PAGEDOWN: return Key::kPageDown;
+    case SDLK_HOME: return Key::kHome;
+    case SDLK_END: return Key::kEnd;
+    default: return Key::kOther;
+  }
+}
+
+// An SDL surface of `bitmap` whose bottom-left colour is see-through.
+SDL_Surface* IconSurface(const Bitmap& bitmap) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, bitmap.Width(), bitmap.Height(), 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return nullptr;
+  Color see_through = bitmap.At(0, bitmap.Height() - 1);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                            ptrdiff_t(y) * surface->pitch);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      Color c = bitmap.At(x, y) & 0xFFFFFF;
+      row[x] = c == see_through ? 0 : 0xFF000000 | c;
+    }
+  }
+  return surface;
+}
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend() {
+    // Set before the first window: a plain window surface, no OpenGL behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that activates a window still counts.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Closing a window is the toolkit's business; SDL_QUIT means a signal.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Before SDL_Init, so that SDL chains to them and restores them.
+    XSetIOErrorHandler(OnDisplayLost);
+    XSetErrorHandler(OnProtocolError);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw platform::Exception(SDL_GetError());
+    SDL_StopTextInput();
+  }
+  ~SdlBackend() override {
+    for (auto& [handle, window] : state_.windows) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  WindowHandle CreateWindow(const WindowSpec& spec) override {
+    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (!spec.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, spec.client.width,
+                                          spec.client.height, flags);
+    if (window == nullptr) throw platform::Exception(SDL_GetError());
+    WindowHandle handle = SDL_GetWindowID(window);
+    state_.windows[handle] = window;
+    if (spec.icon != nullptr && !spec.icon->Empty()) {
+      if (SDL_Surface* icon = IconSurface(*spec.icon)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+      }
+    }
+    if (SDL_Window* owner = Find(spec.owner)) SDL_SetWindowModalFor(window, owner);
+    return handle;
+  }
+
+  void DestroyWindow(WindowHandle window) override {
+    if (SDL_Window* w = Find(window)) {
+      SDL_DestroyWindow(w);
+      state_.windows.erase(window);
+      if (state_.captured == window) ReleasePointer();
+    }
+  }
+
+  void SetTitle(WindowHandle window, const std::string& title) override {
+    if (SDL_Window* w = Find(window)) SDL_SetWindowTitle(w, title.c_str());
+  }
+
+  void ShowWindow(WindowHandle window, Point screen_pos, bool activate) override {
+    SDL_Window* w = Find(window);
+    if (w == nullptr) return;
+    SDL_SetWindowPosition(w, screen_pos.x, screen_pos.y);
+    SDL_ShowWindow(w);
+    if (activate) SDL_RaiseWindow(w);
+  }
+
+  void HideWindow(WindowHandle window) override {
+    if (SDL_Window* w = Find(window)) SDL_HideWindow(w);
+  }
+
+  void Minimize(WindowHandle window) override {
+    if (SDL_Window* w = Find(window)) SDL_MinimizeWindow(w);
+  }
+
+  void Activate(WindowHandle window) override {
+    if (SDL_Window* w = Find(window)) SDL_RaiseWindow(w);
+  }
+
+  void SetEnabled(WindowHandle, bool) override {}
+
+  void Present(WindowHandle window, const Bitmap& frame, const Rect& dirty) override {
+    SDL_Window* w = Find(window);
+    if (w == nullptr) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    if (surface == nullptr) return;
+    Rect area = dirty.Intersect(Rect{0, 0, frame.Width(), frame.Height()})
+                    .Intersect(Rect{0, 0, surface->w, surface->h});
+    if (area.Empty()) return;
+    SDL_Rect rect{area.left, area.top, area.width, area.height};
+    const Color* source = frame.Row(area.top) + area.left;
+    auto* target = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(area.top) * surface->pitch +
+                   ptrdiff_t(area.left) * surface->format->BytesPerPixel;
+    int source_pitch = frame.Width() * int(sizeof(Color));
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+        surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+      for (int y = 0; y < area.height; ++y) {
+        std::memcpy(target + ptrdiff_t(y) * surface->pitch, source + ptrdiff_t(y) * frame.Width(),
+                    size_t(area.width) * sizeof(Color));
+      }
+    } else {
+      SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGB888, source, source_pitch,
+                        surface->format->format, target, surface->pitch);
+    }
+    SDL_UpdateWindowSurfaceRects(w, &rect, 1);
+  }
+
+  void CapturePointer(WindowHandle window) override {
+    state_.captured = window;
+    SDL_CaptureMouse(SDL_TRUE);
+  }
+
+  void ReleasePointer() override {
+    state_.captured = 0;
+    SDL_CaptureMouse(SDL_FALSE);
+  }
+
+  Size ScreenSize() override {
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &bounds);
+    return Size{bounds.w, bounds.h};
+  }
+
+  StartupShow StartupShowRequest() override { return StartupShow::kNormal; }
+
+  BackendEvent WaitEvent() override {
+    if (state_.lookahead) return Take();
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+      if (auto translated = Translate(event)) return *translated;
+    }
+    // SDL can no longer wait: nothing more will come.
+    return BackendEvent{.type = BackendEvent::Type::kEndSession};
+  }
+
+  bool PeekEvent(BackendEvent* event) override {
+    SDL_Event sdl_event;
+    while (!state_.lookahead && SDL_PollEvent(&sdl_event)) state_.lookahead = Translate(sdl_event);
+    if (!state_.lookahead) return false;
+    *event = *state_.lookahead;
+    return true;
+  }
+
+  bool ShowSystemErrorBox(WindowHandle, const std::string&, const std::string&) override {
+    return false;
+  }
+
+ private:
+  SDL_Window* Find(WindowHandle window) const {
+    auto it = state_.windows.find(window);
+    return it == state_.windows.end() ? nullptr : it->second;
+  }
+
+  BackendEvent Take() {
+    BackendEvent event = *state_.lookahead;
+    state_.lookahead.reset();
+    return event;
+  }
+
+  // A pointer event for `window_id` at (x, y), handed to the captured window
+  // in its own coordinates while a capture is held.
+  std::optional<BackendEvent> Pointer(BackendEvent::Type type, uint32_t window_id, int x, int y) {
+    WindowHandle target = state_.captured != 0 ? state_.captured : window_id;
+    SDL_Window* to = Find(target);
+    if (to == nullptr) return std::nullopt;
+    if (target != window_id) {
+      int from_x = 0, from_y = 0, to_x = 0, to_y = 0;
+      if (SDL_Window* from = Find(window_id)) {
+        SDL_GetWindowPosition(from, &from_x, &from_y);
+      } else {
+        SDL_GetGlobalMouseState(&x, &y);
+      }
+      SDL_GetWindowPosition(to, &to_x, &to_y);
+      x += from_x - to_x;
+      y += from_y - to_y;
+    }
+    return BackendEvent{.type = type, .window = target, .x = x, .y = y};
+  }
+
+  std::optional<BackendEvent> WindowEvent(const SDL_WindowEvent& e) {
+    using Type = BackendEvent::Type;
+    Type type;
+    switch (e.event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED: type = Type::kFocusIn; break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: type = Type::kFocusOut; break;
+      case SDL_WINDOWEVENT_CLOSE: type = Type::kCloseRequest; break;
+      case SDL_WINDOWEVENT_MINIMIZED: type = Type::kMinimized; break;
+      case SDL_WINDOWEVENT_RESTORED: type = Type::kRestored; break;
+      case SDL_WINDOWEVENT_EXPOSED: type = Type::kExposed; break;
+      default: return std::nullopt;
+    }
+    if (Find(e.windowID) == nullptr) return std::nullopt;
+    return BackendEvent{.type = type, .window = e.windowID};
+  }
+
+  // The one event switch: SDL's event as the toolkit's, or none.
+  std::optional<BackendEvent> Translate(const SDL_Event& event) {
+    using Type = BackendEvent::Type;
+    std::optional<BackendEvent> out;
+    switch (event.type) {
+      case SDL_MOUSEMOTION: {
+        const SDL_MouseMotionEvent& e = event.motion;
+        out = Pointer(Type::kMouseMove, e.windowID, e.x, e.y);
+        if (out) out->shift = Modifiers(SDL_GetModState()) | Buttons(e.state);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const SDL_MouseButtonEvent& e = event.button;
+        std::optional<MouseButton> button = ButtonOf(e.button);
+        if (!button) break;
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        out = Pointer(down ? Type::kMouseDown : Type::kMouseUp, e.windowID, e.x, e.y);
+        if (!out) break;
+        out->button = *button;
+        // SDL counts on (3, 4, ...); every second press is a double-click.
+        out->clicks = down && e.clicks % 2 == 0 ? 2 : 1;
+        out->shift = Modifiers(SDL_GetModState()) | Buttons(SDL_GetMouseState(nullptr, nullptr));
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        const SDL_MouseWheelEvent& e = event.wheel;
+        out = Pointer(Type::kMouseWheel, e.windowID, e.mouseX, e.mouseY);
+        if (!out) break;
+        out->wheel = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+        out->shift = Modifiers(SDL_GetModState());
+        break;
+      }
+      case SDL_KEYDOWN: {
+        const SDL_KeyboardEvent& e = event.key;
+        if (Find(e.windowID) == nullptr) break;
+        out = BackendEvent{.type = Type::kKeyDown, .window = e.windowID};
+        out->key = KeyOf(e.keysym.sym);
+        out->shift = Modifiers(e.keysym.mod);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        out = WindowEvent(event.window);
+        break;
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        out = BackendEvent{.type = Type::kEndSession};
+        break;
+      default:
+        break;
+    }
+    return out;
+  }
+
+  SdlState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateDefaultBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace toolkit
