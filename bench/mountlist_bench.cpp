@@ -1,0 +1,66 @@
+// The mount list on large folders: merging the directory scan into a long
+// mount list, and scanning a folder of many package files.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "benchmark/benchmark.h"
+#include "mountlist/mount_list.h"
+#include "mountlist/vector_mount_list.h"
+
+namespace {
+
+std::string PackageName(int i, bool upper) {
+  char name[32];
+  std::snprintf(name, sizeof name, upper ? "PKG_%06d.KEL" : "pkg_%06d.kel", i);
+  return name;
+}
+
+// A mount list of n entries and a scan of n names, half of which name an
+// entry in other letter case.
+void BM_MergeDirectoryNames(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  mountlist::VectorMountList entries;
+  for (int i = 0; i < n; ++i) entries.SetChecked(entries.Append(PackageName(2 * i, false)), true);
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back(PackageName(i, true));
+  mountlist::FixedPackageNames scan(names);
+  for (auto _ : state) {
+    state.PauseTiming();
+    mountlist::VectorMountList list = entries;
+    state.ResumeTiming();
+    mountlist::MergeDirectoryNames(list, scan);
+    benchmark::DoNotOptimize(list.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MergeDirectoryNames)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A folder of n package files, scanned and sorted in the user's locale.
+void BM_ScanPackageFiles(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::setlocale(LC_ALL, "");
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelini-bench-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  for (int i = 0; i < n; ++i) std::ofstream(dir + "/" + PackageName((i * 7919) % n, i % 2));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        mountlist::ScanPackageFiles(platform::FileSystem::Default(), dir).size());
+  }
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScanPackageFiles)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

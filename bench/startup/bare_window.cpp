@@ -1,0 +1,35 @@
+// The yardstick for the program's start: a bare SDL window of the main
+// window's size, borderless and centred, that presents one frame of one
+// colour and then waits until it is told to end (SIGTERM).
+#include <SDL.h>
+
+#include <cstdio>
+
+int main() {
+  // The same plain window surface the program's backend uses.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window =
+      SDL_CreateWindow("Bare Window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 394, 289,
+                       SDL_WINDOW_BORDERLESS);
+  SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+  if (surface == nullptr) {
+    std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  // The colour the benchmark watches for: (32, 128, 192).
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 32, 128, 192));
+  SDL_UpdateWindowSurface(window);
+  SDL_Event event;
+  while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      SDL_UpdateWindowSurface(window);
+    }
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
