@@ -97,7 +97,7 @@ class Backend {
 
   // Blocks until the next event; no polling, no timers.
   virtual BackendEvent WaitEvent() = 0;
-  // The next event if one is already waiting.
+  // Takes the next event if one is already waiting; false, at once, if none.
   virtual bool PeekEvent(BackendEvent* event) = 0;
 
   // Shows the system's own error box (one OK button, the stop icon) and

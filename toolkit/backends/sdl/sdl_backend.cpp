@@ -47,8 +47,6 @@ namespace {
 struct SdlState {
   std::unordered_map<WindowHandle, SDL_Window*> windows;
   WindowHandle captured = 0;
-  // The event PeekEvent has taken from SDL and WaitEvent hands out next.
-  std::optional<BackendEvent> lookahead;
 };
 
 // Xlib ends the process with exit(1) when a display connection is lost, after
@@ -248,7 +246,6 @@ class SdlBackend : public Backend {
   StartupShow StartupShowRequest() override { return StartupShow::kNormal; }
 
   BackendEvent WaitEvent() override {
-    if (state_.lookahead) return Take();
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
       if (auto translated = Translate(event)) return *translated;
@@ -259,10 +256,13 @@ class SdlBackend : public Backend {
 
   bool PeekEvent(BackendEvent* event) override {
     SDL_Event sdl_event;
-    while (!state_.lookahead && SDL_PollEvent(&sdl_event)) state_.lookahead = Translate(sdl_event);
-    if (!state_.lookahead) return false;
-    *event = *state_.lookahead;
-    return true;
+    while (SDL_PollEvent(&sdl_event)) {
+      if (auto translated = Translate(sdl_event)) {
+        *event = *translated;
+        return true;
+      }
+    }
+    return false;
   }
 
   bool ShowSystemErrorBox(WindowHandle, const std::string&, const std::string&) override {
@@ -273,12 +273,6 @@ class SdlBackend : public Backend {
   SDL_Window* Find(WindowHandle window) const {
     auto it = state_.windows.find(window);
     return it == state_.windows.end() ? nullptr : it->second;
-  }
-
-  BackendEvent Take() {
-    BackendEvent event = *state_.lookahead;
-    state_.lookahead.reset();
-    return event;
   }
 
   // A pointer event for `window_id` at (x, y), handed to the captured window
