@@ -61,7 +61,6 @@ void EnterScratchFolder() {
   Check(::chdir(dir.c_str()) == 0, "cannot enter the scratch folder");
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -52,7 +52,8 @@ std::string MountFileReader::ReadText() {
     // Take the whole run up to the next line end or mark in the buffer at once.
     const char* start = buffer_ + position_;
     const char* end = buffer_ + fetched_;
-    const char* stop = std::find_if(start, end, [](char b) { return b == '\r' || b == kEndOfFileMark; });
+    const char* stop =
+        std::find_if(start, end, [](char b) { return b == '\r' || b == kEndOfFileMark; });
     text.append(start, stop);
     position_ += static_cast<size_t>(stop - start);
   }

@@ -13,9 +13,8 @@ std::string IoErrorMessage(int code) {
   };
   // Looked up in this order; the first entry with the code gives the message.
   static constexpr Entry kMessages[] = {
-      {2, "File not found"},      {3, "Invalid filename"},
-      {4, "Too many open files"}, {5, "File access denied"},
-      {100, "Read beyond end of file"}, {101, "Disk full"},
+      {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
+      {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
       {106, "Invalid numeric input"},
   };
   for (const Entry& entry : kMessages) {

@@ -12,6 +12,7 @@
 // step fails or the replacement is abandoned.
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -366,12 +367,12 @@ class PosixFileSystem : public FileSystem {
 
     for (int attempt = 0;; ++attempt) {
       std::string temp_path = TemporaryNameFor(target);
-      Descriptor temp(OpenRetrying(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL,
-                                   old.valid() ? 0600 : 0666));
+      Descriptor temp(
+          OpenRetrying(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, old.valid() ? 0600 : 0666));
       if (temp.valid()) {
         if (old.valid()) CopyOwnerAndMode(temp.get(), temp_path, old_stat);
-        return std::make_unique<RenamingFile>(std::move(old), std::move(temp),
-                                              std::move(temp_path), target);
+        return std::make_unique<RenamingFile>(std::move(old), std::move(temp), std::move(temp_path),
+                                              target);
       }
       int error = errno;
       if (error == EEXIST && attempt < 100) continue;
@@ -429,7 +430,6 @@ class PosixFileSystem : public FileSystem {
       RaiseErrno(error);
     }
   }
-
 };
 
 // The locale's collation key of a name with letter case folded, or nothing
@@ -458,6 +458,29 @@ int CompareFoldedBytes(const std::string& a, const std::string& b) {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// The user's collation and character set (LC_ALL, LC_COLLATE, LC_CTYPE,
+// LANG), taken from the environment at first use, whatever locale the
+// program itself runs in; "C" when the environment names none that exists.
+locale_t UserLocale() {
+  static locale_t user = [] {
+    locale_t locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    return locale != static_cast<locale_t>(0)
+               ? locale
+               : ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return user;
+}
+
+// Makes the user's locale the calling thread's for its lifetime.
+class InUserLocale {
+ public:
+  InUserLocale() : previous_(::uselocale(UserLocale())) {}
+  ~InUserLocale() { ::uselocale(previous_); }
+
+ private:
+  locale_t previous_;
+};
+
 }  // namespace
 
 FileSystem& FileSystem::Default() {
@@ -465,9 +488,10 @@ FileSystem& FileSystem::Default() {
   return file_system;
 }
 
-// Names that decode in the locale sort by its collation of their lower-case
+// Names that decode in the user's locale sort by its collation of their lower-case
 // forms, before all names that do not, which sort by bytes with a to z folded.
 int CompareNamesForList(const std::string& a, const std::string& b) {
+  InUserLocale in_user_locale;
   std::optional<std::wstring> wide_a = FoldedWide(a), wide_b = FoldedWide(b);
   int order;
   if (wide_a && wide_b) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,20 +87,36 @@ void ExpectTotalOrder(const Names& names) {
   }
 }
 
-TEST(CompareNamesForListTest, FollowsTheLocaleIgnoringCaseWithTiesByBytes) {
-  const char* locale = std::setlocale(LC_ALL, "C.UTF-8");
-  if (locale == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
-  Names names = {"\xFF.kel", "zeta.kel", "\xC3\x89mile.kel", "\xC3\xA9mile.kel",
-                 "Beta.kel", "beta.kel", "alpha.kel", "\xFE.kel", "_x.kel", "10.kel"};
+// The tests run with LC_ALL=C.UTF-8 (see CMakeLists.txt): code point order.
+TEST(CompareNamesForListTest, FollowsTheUsersLocaleIgnoringCaseWithTiesByBytes) {
+  const char* user_locale = std::getenv("LC_ALL");
+  if (user_locale == nullptr || std::string(user_locale) != "C.UTF-8") {
+    GTEST_SKIP() << "needs LC_ALL=C.UTF-8";
+  }
+  Names names = {"\xFF.kel", "zeta.kel",  "\xC3\x89mile.kel", "\xC3\xA9mile.kel", "Beta.kel",
+                 "beta.kel", "alpha.kel", "\xFE.kel",         "_x.kel",           "10.kel"};
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return platform::CompareNamesForList(a, b) < 0;
   });
-  // Letter case ignored (É with é too), the capital first on a tie; names
-  // that do not decode come last, by bytes.
+  // Letter case ignored (\xC3\x89 with \xC3\xA9 too), the capital first on a
+  // tie; names that do not decode come last, by bytes.
   EXPECT_EQ(names, (Names{"10.kel", "_x.kel", "alpha.kel", "Beta.kel", "beta.kel", "zeta.kel",
                           "\xC3\x89mile.kel", "\xC3\xA9mile.kel", "\xFE.kel", "\xFF.kel"}));
   ExpectTotalOrder(names);
+}
+
+TEST(CompareNamesForListTest, IgnoresTheProgramsOwnLocale) {
+  Names names = {"b.kel", "A.kel", "\xC3\xA9.kel", "\xFF.kel"};
+  auto sorted = [&] {
+    Names copy = names;
+    std::sort(copy.begin(), copy.end(), [](const std::string& a, const std::string& b) {
+      return platform::CompareNamesForList(a, b) < 0;
+    });
+    return copy;
+  };
+  Names as_user = sorted();
   std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(sorted(), as_user);
   ExpectTotalOrder(names);
 }
 

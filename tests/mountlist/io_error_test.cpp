@@ -19,12 +19,11 @@ TEST(IoErrorTest, CodesGiveTheirMessages) {
     int code;
     const char* message;
   };
-  for (const Case& c : {Case{2, "File not found"}, Case{3, "Invalid filename"},
-                        Case{4, "Too many open files"}, Case{5, "File access denied"},
-                        Case{100, "Read beyond end of file"}, Case{101, "Disk full"},
-                        Case{106, "Invalid numeric input"}, Case{32, "I/O error 32"},
-                        Case{112, "I/O error 112"}, Case{0, "I/O error 0"},
-                        Case{-7, "I/O error -7"}}) {
+  for (const Case& c :
+       {Case{2, "File not found"}, Case{3, "Invalid filename"}, Case{4, "Too many open files"},
+        Case{5, "File access denied"}, Case{100, "Read beyond end of file"}, Case{101, "Disk full"},
+        Case{106, "Invalid numeric input"}, Case{32, "I/O error 32"}, Case{112, "I/O error 112"},
+        Case{0, "I/O error 0"}, Case{-7, "I/O error -7"}}) {
     EInOutError error(c.code);
     EXPECT_EQ(error.Message(), c.message) << c.code;
     EXPECT_EQ(error.ErrorCode(), c.code);
@@ -44,11 +43,11 @@ TEST(IoErrorTest, ErrnoBecomesWindowsCode) {
     int error_number;
     int code;
   };
-  for (const Case& c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EMFILE, 4}, Case{ENFILE, 4},
-                        Case{EACCES, 5}, Case{EPERM, 5}, Case{EISDIR, 5}, Case{EROFS, 5},
-                        Case{EAGAIN, 32}, Case{ENOSPC, 112}, Case{EDQUOT, 112},
-                        Case{EIO, 1117}, Case{ENAMETOOLONG, 206}, Case{ELOOP, 1921},
-                        Case{ENOTSUP, 0x20000000 + ENOTSUP}}) {
+  for (const Case& c :
+       {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EMFILE, 4}, Case{ENFILE, 4}, Case{EACCES, 5},
+        Case{EPERM, 5}, Case{EISDIR, 5}, Case{EROFS, 5}, Case{EAGAIN, 32}, Case{ENOSPC, 112},
+        Case{EDQUOT, 112}, Case{EIO, 1117}, Case{ENAMETOOLONG, 206}, Case{ELOOP, 1921},
+        Case{ENOTSUP, 0x20000000 + ENOTSUP}}) {
     EXPECT_EQ(platform::posix::ErrorCodeFromErrno(c.error_number), c.code) << c.error_number;
   }
 }

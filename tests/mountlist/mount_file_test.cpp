@@ -75,7 +75,8 @@ TEST_F(MountFileTest, ReaderYieldsTheLinesOfTheTable) {
 
 TEST_F(MountFileTest, LinesAcrossBlockBordersAndLongLinesComeWhole) {
   const std::string long_name(1000, 'x');
-  const std::string at_border(125, 'y');  // after "1" CR: the next CR is byte 127, the last of a block
+  const std::string at_border(125,
+                              'y');  // after "1" CR: the next CR is byte 127, the last of a block
   struct Case {
     std::string bytes;
     Lines expected;
@@ -163,9 +164,9 @@ TEST_F(MountFileTest, WriterWritesFullBlocksAndTheRestAtClose) {
     std::vector<size_t> writes;
   };
   const Case cases[] = {
-      {{"a.kel"}, {10}},                               // under 128 bytes: one write, at Close
-      {{std::string(123, 'x')}, {128}},                // exactly one block
-      {{std::string(297, 'x')}, {128, 128, 46}},       // a long line is cut into blocks
+      {{"a.kel"}, {10}},                          // under 128 bytes: one write, at Close
+      {{std::string(123, 'x')}, {128}},           // exactly one block
+      {{std::string(297, 'x')}, {128, 128, 46}},  // a long line is cut into blocks
   };
   for (const Case& c : cases) {
     FaultInjectionFileSystem fs;

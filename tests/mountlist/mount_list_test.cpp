@@ -34,11 +34,11 @@ TEST(NamesMatchTest, FoldsOnlyAToZ) {
     std::string a, b;
     bool match;
   };
-  for (const Case& c : {Case{"readme.kel", "README.KEL", true}, Case{"a.kel ", "a.kel", false},
-                        Case{"\xE4.kel", "\xC4.kel", false}, Case{"", "", true},
-                        Case{"[.kel", "{.kel", false}, Case{"@", "`", false},
-                        Case{std::string("a\0b", 3), std::string("A\0B", 3), true},
-                        Case{std::string("a\0b", 3), "a", false}}) {
+  for (const Case& c :
+       {Case{"readme.kel", "README.KEL", true}, Case{"a.kel ", "a.kel", false},
+        Case{"\xE4.kel", "\xC4.kel", false}, Case{"", "", true}, Case{"[.kel", "{.kel", false},
+        Case{"@", "`", false}, Case{std::string("a\0b", 3), std::string("A\0B", 3), true},
+        Case{std::string("a\0b", 3), "a", false}}) {
     EXPECT_EQ(NamesMatch(c.a, c.b), c.match) << c.a << " / " << c.b;
   }
 }
@@ -89,13 +89,17 @@ TEST_F(MountListTest, BuildsEntriesAndCountFromFileAndFolder) {
   const std::string nul_line("a\0b", 3);
   const std::string long_line(5000, 'w');
   const Case cases[] = {
-      {"2\r\na.kel\r\nb.kel\r\n", {"b.kel", "c.kel"},
-       {{"a.kel", true}, {"b.kel", true}, {"c.kel", false}}, "3"},
+      {"2\r\na.kel\r\nb.kel\r\n",
+       {"b.kel", "c.kel"},
+       {{"a.kel", true}, {"b.kel", true}, {"c.kel", false}},
+       "3"},
       {"1\r\nFoo.kel\r\n", {"FOO.KEL"}, {{"Foo.kel", true}}, "1"},
       {"1\r\na.kel \r\n", {"a.kel"}, {{"a.kel ", true}, {"a.kel", false}}, "2"},
       {"2\r\nx.kel\r\nx.kel\r\n", {"X.kel"}, {{"x.kel", true}, {"x.kel", true}}, "2"},
       {"1\r\n   \r\n\r\n", {}, {{"   ", true}}, "1"},
-      {"", {"b.kel", "A.kel", "c.kel"}, {{"A.kel", false}, {"b.kel", false}, {"c.kel", false}},
+      {"",
+       {"b.kel", "A.kel", "c.kel"},
+       {{"A.kel", false}, {"b.kel", false}, {"c.kel", false}},
        "3"},
       {"abc\r\nq.kel\r\n", {}, {{"q.kel", true}}, "1"},
       {"5\r\na\r\nb\r\n", {}, {{"a", true}, {"b", true}}, "2"},
@@ -104,8 +108,10 @@ TEST_F(MountListTest, BuildsEntriesAndCountFromFileAndFolder) {
       // Both spellings on disk: only the first in scan order is added.
       {"0\r\n", {"a.kel", "A.kel"}, {{"A.kel", false}}, "1"},
       // Entries are kept whole: NUL bytes and very long lines included.
-      {"2\r\n" + nul_line + "\r\n" + long_line + "\r\n", {},
-       {{nul_line, true}, {long_line, true}}, "2"},
+      {"2\r\n" + nul_line + "\r\n" + long_line + "\r\n",
+       {},
+       {{nul_line, true}, {long_line, true}},
+       "2"},
   };
   for (const Case& c : cases) {
     TempFolder game;
@@ -283,8 +289,8 @@ TEST_F(MountListTest, SaveRecreatesARemovedMountFile) {
 }
 
 TEST_F(MountListTest, BuildThenSaveWritesBackTheBytesItRead) {
-  const std::string bytes = "3\r\nA b.kel\r\n" + std::string("n\0l\xFF", 4) + "\r\n" +
-                            std::string(4096, 'x') + "\r\n";
+  const std::string bytes =
+      "3\r\nA b.kel\r\n" + std::string("n\0l\xFF", 4) + "\r\n" + std::string(4096, 'x') + "\r\n";
   WriteBytes("kel.ini", bytes);
   FixedPackageNames no_packages;
   BuildMountList(list_, label_, loaded_, no_packages);
