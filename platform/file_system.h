@@ -19,6 +19,7 @@ class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   // Reads up to n bytes into buf; returns how many, 0 at the end of the data.
+  // Raises the I/O error when the read fails.
   virtual size_t Read(char* buf, size_t n) = 0;
   // Releases the file. Called at most once; the destructor releases it too.
   virtual void Close() = 0;
@@ -27,7 +28,10 @@ class ReadableFile {
 // A file being written as a whole new content for a name. Nothing the reader
 // or the game sees changes until Commit returns: then the name holds exactly
 // the bytes written, on stable storage. A file destroyed without Commit, or
-// whose Write or Commit failed, leaves the name holding its old bytes.
+// whose Write or Commit failed, leaves the name holding its old bytes (where
+// the file must be rewritten in place, they are written back; only a process
+// killed in the middle of that can leave other bytes). Others may read the
+// old content but not write it until then.
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
@@ -45,12 +49,18 @@ class FileSystem {
   static FileSystem& Default();
 
   // Opens the existing file `name` (relative to the current directory) for
-  // reading. Never creates a file. Raises 2 when it does not exist.
+  // reading. Never creates a file. Raises 2 when it does not exist, 5 when it
+  // is a folder, 32 while another program writes it. Where names are case
+  // sensitive, a bare name that does not exist stands for the one entry of the
+  // current directory spelled the same in other letter case, if exactly one is.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
 
-  // Starts writing a new content for `name`, creating it if absent. Refuses
-  // (5) a read-only file, (32) one another program is reading or writing; a
-  // refusal leaves the file as it was.
+  // Starts writing a new content for `name`, creating it if absent (as a
+  // normal file), or keeping its name, permissions and, for a symbolic link,
+  // the link. The name is found as OpenForReading finds it. Refuses (5) a
+  // read-only file (where files have no such attribute: one without any write
+  // permission bit, even for an administrator) or a folder, (32) one another
+  // program is reading or writing; a refusal leaves the file as it was.
   virtual std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) = 0;
 
   virtual std::string CurrentDirectory() = 0;
