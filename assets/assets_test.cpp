@@ -1,5 +1,7 @@
 // The embedded pictures as the program will read them: their headers, their
 // see-through colours, and where the painted buttons sit.
+#include "assets/assets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "assets/assets.h"
 
 namespace assets_test {
 std::span<const uint8_t> KeliniIco();
@@ -103,7 +103,9 @@ Picture ReadBmp(std::span<const uint8_t> file) {
 }
 
 bool IsRed(Rgb c) { return c.r >= 160 && c.g <= 50 && c.b <= 50; }
-bool IsOrange(Rgb c) { return c.r >= 200 && c.g >= 90 && c.g <= 200 && c.b <= 100 && c.r - c.g >= 50; }
+bool IsOrange(Rgb c) {
+  return c.r >= 200 && c.g >= 90 && c.g <= 200 && c.b <= 100 && c.r - c.g >= 50;
+}
 bool IsYellow(Rgb c) { return c.r >= 180 && c.g >= 150 && c.b <= 120 && c.r - c.b >= 100; }
 bool IsBlue(Rgb c) { return c.b >= 120 && c.b - c.r >= 60 && c.b - c.g >= 30; }
 bool IsWhite(Rgb c) { return c == kWhite; }

@@ -6,10 +6,22 @@
 namespace skingen {
 
 const std::array<Rgb8, 16> kVgaPalette = {{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
-    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-    {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 namespace {
@@ -29,8 +41,8 @@ void Put32BigEndian(std::vector<uint8_t>& out, uint32_t v) {
 int RowBytes(int width, int bits) { return (width * bits + 31) / 32 * 4; }
 
 // BITMAPINFOHEADER; `height` as stored (an icon stores twice its height).
-void PutInfoHeader(std::vector<uint8_t>& out, int width, int height, int bits,
-                   uint32_t image_bytes, uint32_t colours) {
+void PutInfoHeader(std::vector<uint8_t>& out, int width, int height, int bits, uint32_t image_bytes,
+                   uint32_t colours) {
   Put32(out, 40);
   Put32(out, uint32_t(width));
   Put32(out, uint32_t(height));

@@ -21,8 +21,22 @@ struct Rgb8 {
 // The standard 16-colour (VGA) palette in the Windows order.
 extern const std::array<Rgb8, 16> kVgaPalette;
 enum VgaColor : uint8_t {
-  kBlack, kMaroon, kGreen, kOlive, kNavy, kPurple, kTeal, kSilver,
-  kGrey, kRed, kLime, kYellow, kBlue, kFuchsia, kAqua, kWhite,
+  kBlack,
+  kMaroon,
+  kGreen,
+  kOlive,
+  kNavy,
+  kPurple,
+  kTeal,
+  kSilver,
+  kGrey,
+  kRed,
+  kLime,
+  kYellow,
+  kBlue,
+  kFuchsia,
+  kAqua,
+  kWhite,
 };
 
 // Palette indices, rows top to bottom.

@@ -83,7 +83,8 @@ Field Letter(const std::string& font_path, const std::string& text, float pixel_
   if (x1 < 0) return Field(0, 0);
   Field cropped(x1 - x0 + 1, y1 - y0 + 1);
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) cropped.Ref(x - x0, y - y0) = ink.At(x, y) > 0.02f ? ink.At(x, y) : 0;
+    for (int x = x0; x <= x1; ++x)
+      cropped.Ref(x - x0, y - y0) = ink.At(x, y) > 0.02f ? ink.At(x, y) : 0;
   return cropped;
 }
 
@@ -101,7 +102,8 @@ Field Place(const Field& ink, int canvas_width, int canvas_height, int left, int
   for (int y = 0; y < ink.Height(); ++y)
     for (int x = 0; x < ink.Width(); ++x) {
       int px = left + x, py = top + y;
-      if (px >= 0 && py >= 0 && px < canvas_width && py < canvas_height) f.Ref(px, py) = ink.At(x, y);
+      if (px >= 0 && py >= 0 && px < canvas_width && py < canvas_height)
+        f.Ref(px, py) = ink.At(x, y);
     }
   return f;
 }

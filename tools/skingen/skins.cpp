@@ -40,7 +40,8 @@ Shape Box(float left, float top, float right, float bottom, float radius = 0) {
   return [=](float x, float y) {
     float dx = std::max({left + radius - x, x - (right - radius), 0.0f});
     float dy = std::max({top + radius - y, y - (bottom - radius), 0.0f});
-    return x >= left && x <= right && y >= top && y <= bottom && dx * dx + dy * dy <= radius * radius;
+    return x >= left && x <= right && y >= top && y <= bottom &&
+           dx * dx + dy * dy <= radius * radius;
   };
 }
 
@@ -102,13 +103,15 @@ Image SteelPlate(int width, int height, const Field& calm) {
           float dy = (LozengeHeight(x, y + kStep) - LozengeHeight(x, y - kStep)) / (2 * kStep);
           float nx = -dx * relief, ny = -dy * relief;
           // A lozenge casts a short shadow away from the light.
-          float caster = std::max(LozengeHeight(x + 1.0f, y + 1.2f), LozengeHeight(x + 1.8f, y + 2.2f));
+          float caster =
+              std::max(LozengeHeight(x + 1.0f, y + 1.2f), LozengeHeight(x + 1.8f, y + 2.2f));
           float shadow = std::max(0.0f, caster - h) * 0.28f * (1 - 0.7f * c);
           float brushed = ValueNoise(x * 0.08f, y * 2.0f, 1.3f, 7) - 0.5f;
           float blotch = ValueNoise(x, y, 38, 3) * 0.6f + ValueNoise(x, y, 9, 5) * 0.4f - 0.5f;
           Rgb base = kSteel * (1 + 0.22f * blotch + 0.10f * brushed);
           float lit = 0.4f + 0.75f * Lambert(nx, ny, 1) / kLight.z * 0.8f;
-          Rgb color = base * lit * (1 - shadow) + Rgb{1, 1, 0.95f} * (0.30f * h * Specular(nx, ny, 1, 12));
+          Rgb color =
+              base * lit * (1 - shadow) + Rgb{1, 1, 0.95f} * (0.30f * h * Specular(nx, ny, 1, 12));
           sum = sum + color;
         }
       }
@@ -121,7 +124,8 @@ Image SteelPlate(int width, int height, const Field& calm) {
 
 // A raised frame around the whole shown picture.
 void Frame(Image& image, int shown_width, int shown_height) {
-  Field inside = Coverage(image.Width(), image.Height(), Box(0, 0, float(shown_width), float(shown_height)), 1);
+  Field inside = Coverage(image.Width(), image.Height(),
+                          Box(0, 0, float(shown_width), float(shown_height)), 1);
   Field d = DistanceInside(inside);
   Field h(image.Width(), image.Height());
   for (int y = 0; y < h.Height(); ++y)
@@ -197,9 +201,8 @@ void OkButton(Image& image, const std::string& font_path, bool lit) {
   });
 
   // The groove between ring and sphere, then the sphere.
-  Fill(image, Coverage(w, h, Disc(kOkX, kOkY, kRingInner + 0.5f)), [&](int, int) {
-    return FromBytes(40, 26, 10);
-  });
+  Fill(image, Coverage(w, h, Disc(kOkX, kOkY, kRingInner + 0.5f)),
+       [&](int, int) { return FromBytes(40, 26, 10); });
   Rgb sphere_base = lit ? FromBytes(255, 222, 60) : FromBytes(214, 216, 218);
   Fill(image, Coverage(w, h, Disc(kOkX, kOkY, kSphere)), [&](int x, int y) {
     float dx = (x + 0.5f - kOkX) / kSphere, dy = (y + 0.5f - kOkY) / kSphere;
@@ -244,7 +247,8 @@ void BlueButton(Image& image, bool lit) {
     float glow = Clamp01(1 - std::sqrt(dx * dx + dy * dy));
     glow = std::pow(glow, 0.8f);
     glow = glow * glow * (3 - 2 * glow);
-    return Mix(face, FromBytes(255, 232, 70), glow) + Rgb{0.3f, 0.28f, 0.12f} * (glow * glow * glow);
+    return Mix(face, FromBytes(255, 232, 70), glow) +
+           Rgb{0.3f, 0.28f, 0.12f} * (glow * glow * glow);
   });
   // The bevel: a raised frame, then a face sunk a little into it.
   Field d = DistanceInside(button);
@@ -293,8 +297,9 @@ Image MainBackground(const std::string& font_path, bool lit) {
   // The dark console: a strip along the top for the heading, the count and
   // the sun icon, a column down the left for the list, and a strip along the
   // bottom for the instruction.
-  Field console = Max(Max(Coverage(w, h, Box(8, 8, 386, 44, 5)), Coverage(w, h, Box(8, 8, 204, 281, 5))),
-                      Coverage(w, h, Box(8, 250, 266, 281, 5)));
+  Field console =
+      Max(Max(Coverage(w, h, Box(8, 8, 386, 44, 5)), Coverage(w, h, Box(8, 8, 204, 281, 5))),
+          Coverage(w, h, Box(8, 250, 266, 281, 5)));
   Image image = SteelPlate(w, h, Blur(console, 1));
   Recess(image, console, 2.5f);
   // The well the check list sits in.
@@ -310,7 +315,8 @@ Image MainBackground(const std::string& font_path, bool lit) {
 
 Image MainHighlight(const std::string& font_path) {
   Image lit = MainBackground(font_path, true);
-  Image out = lit.Crop(kMainHighlightLeft, kMainHighlightTop, kMainHighlightSize, kMainHighlightSize);
+  Image out =
+      lit.Crop(kMainHighlightLeft, kMainHighlightTop, kMainHighlightSize, kMainHighlightSize);
   // Only the button is opaque; all around it the background shows.
   Field button = Coverage(kMainWidth, kMainHeight, Disc(kOkX, kOkY, kRingOuter));
   for (int y = 0; y < out.Height(); ++y)
@@ -381,10 +387,18 @@ IndexedImage SunIcon() {
     for (int x = 0; x < 16; ++x) {
       uint8_t colour = kPurple, grey = kPurple;
       switch (kSun[y][x]) {
-        case 'Y': colour = kYellow, grey = kSilver; break;
-        case 'O': colour = kOlive, grey = kGrey; break;
-        case 'K': colour = kBlack, grey = kBlack; break;
-        case 'W': colour = kWhite, grey = kWhite; break;
+        case 'Y':
+          colour = kYellow, grey = kSilver;
+          break;
+        case 'O':
+          colour = kOlive, grey = kGrey;
+          break;
+        case 'K':
+          colour = kBlack, grey = kBlack;
+          break;
+        case 'W':
+          colour = kWhite, grey = kWhite;
+          break;
       }
       image.indices[y * 32 + x] = colour;
       image.indices[y * 32 + 16 + x] = grey;
@@ -409,8 +423,8 @@ GearPicture DrawGear(int size, float bevel) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float hub_edge = 0.5f * r - std::hypot(x + 0.5f - c, y + 0.5f - c);
-      height.Ref(x, y) = 3 * SmoothStep(0, bevel, g.edge.At(x, y)) +
-                         1.5f * SmoothStep(0, bevel * 0.7f, hub_edge);
+      height.Ref(x, y) =
+          3 * SmoothStep(0, bevel, g.edge.At(x, y)) + 1.5f * SmoothStep(0, bevel * 0.7f, hub_edge);
     }
   g.light = Lighting(size >= 64 ? Blur(height, size / 110.0f) : height);
   return g;
