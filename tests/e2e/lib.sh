@@ -132,11 +132,27 @@ e2e_wait_exit() {
 
 process_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
 
-# Prints the root window's pixel at X Y as six hex digits, e.g. ff0000.
+# Takes a screenshot of the whole screen into E2E_SHOT.
+E2E_SHOT=$E2E_TMP/shot.png
+e2e_screenshot() { import -window root "$E2E_SHOT"; }
+
+# Prints the screen's pixel at X Y as six hex digits, e.g. ff0000.
 e2e_pixel() {
-  import -window root "$E2E_TMP/shot.png"
-  convert "$E2E_TMP/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+  e2e_screenshot
+  convert "$E2E_SHOT" -crop "1x1+$1+$2" -depth 8 txt:- |
     sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+}
+
+# Prints the colours of the last screenshot's rectangle X Y WIDTH HEIGHT, one
+# a line as "count hex", most frequent first.
+e2e_region_colors() {
+  convert "$E2E_SHOT" -crop "$3x$4+$1+$2" +repage -depth 8 -format %c histogram:info:- |
+    sed -n 's/^ *\([0-9]*\):.*#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p' | tr 'A-F' 'a-f' | sort -rn
+}
+
+# Prints a digest of the last screenshot's rectangle X Y WIDTH HEIGHT.
+e2e_region_digest() {
+  convert "$E2E_SHOT" -crop "$3x$4+$1+$2" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
 }
 
 # Waits until the screen shows COLOR (six hex digits) at X Y.
