@@ -171,6 +171,14 @@ TEST(AssetsTest, LitOkButtonLinesUpWithTheUnlitOne) {
   EXPECT_LE(opaque[2] + kLeft, 363);
   EXPECT_LE(opaque[3] + kTop, 271);
   for (auto [x, y] : {std::pair{0, 0}, {70, 0}, {0, 70}, {70, 70}}) EXPECT_EQ(lit.At(x, y), kWhite);
+  // No see-through holes in the button itself.
+  for (int y = 0; y < lit.height; ++y)
+    for (int x = 0; x < lit.width; ++x) {
+      double dx = x + kLeft + 0.5 - 331.5, dy = y + kTop + 0.5 - 238;
+      if (dx * dx + dy * dy < 31 * 31) {
+        EXPECT_NE(lit.At(x, y), kWhite) << x << "," << y;
+      }
+    }
   // Lit: the sphere beside the letters glows yellow where the unlit one is grey.
   EXPECT_TRUE(IsYellow(lit.At(331 - kLeft, 252 - kTop)));
   EXPECT_FALSE(IsYellow(bg.At(331, 252)));
