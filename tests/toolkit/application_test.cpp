@@ -1,0 +1,378 @@
+// The application object: start, the activation rule, modal showing, the
+// error guard and the ends of a run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "toolkit/error_box.h"
+#include "toolkit/image.h"
+#include "tests/toolkit/toolkit_test_util.h"
+
+namespace toolkit {
+namespace {
+
+constexpr char kTitle[] = "Test Program";
+
+class SmallForm : public PlainForm {
+ public:
+  explicit SmallForm(TApplication& application) : PlainForm(application) {
+    SetClientWidth(100);
+    SetClientHeight(50);
+  }
+};
+
+// A main form (200 x 100) with a button picture at 0,0 (20 x 20) whose click
+// runs `on_button`, and a second form (100 x 50) with a close picture at 0,0.
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.emplace(backend_, fonts_);
+    app_->SetTitle(kTitle);
+    app_->SetIcon(Solid(32, 32, Rgb(1, 2, 3)));
+    app_->CreateForm(main_);
+    app_->CreateForm(other_);
+    main_->OnActivate = [this](TObject*) {
+      ++activations_;
+      if (on_activate) on_activate();
+    };
+    other_->OnActivate = [this](TObject*) { ++other_activations_; };
+    TImage* button = main_->Add<TImage>();
+    button->SetBounds(0, 0, 20, 20);
+    button->OnClick = [this](TObject*) {
+      if (on_button) on_button();
+    };
+    TImage* close = other_->Add<TImage>();
+    close->SetBounds(0, 0, 20, 20);
+    close->OnClick = [this](TObject*) { other_->Close(); };
+  }
+
+  // Every callback of the script ran, unless a test says otherwise.
+  void TearDown() override {
+    if (script_must_finish_) {
+      EXPECT_TRUE(backend_.ScriptDone());
+    }
+  }
+
+  TApplication& App() { return *app_; }
+  WindowHandle Main() const { return main_->Handle(); }
+  WindowHandle Other() const { return other_->Handle(); }
+  const HeadlessBackend::WindowState& State(WindowHandle w) const { return backend_.Window(w); }
+  // Queues a key for the error box that is up when the script gets here.
+  void DismissErrorBox(Key key = Key::kReturn) {
+    backend_.Then([this, key] {
+      ASSERT_NE(App().ErrorBox(), nullptr);
+      backend_.PressKey(App().ErrorBox()->Handle(), key);
+    });
+  }
+
+  HeadlessBackend backend_{Size{1024, 768}};
+  FixedFontEngine fonts_;
+  std::optional<TApplication> app_;
+  PlainForm* main_ = nullptr;
+  SmallForm* other_ = nullptr;
+  int activations_ = 0;
+  int other_activations_ = 0;
+  std::function<void()> on_activate;
+  std::function<void()> on_button;
+  bool script_must_finish_ = true;
+};
+
+TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndActivatesItOnce) {
+  std::vector<int> seen;
+  backend_.Then([&] { seen.push_back(activations_); });
+  backend_.FocusOut(Main());  // another program takes the focus
+  backend_.FocusIn(Main());   // and gives it back
+  backend_.MinimizeProgram(Main());
+  backend_.FocusOut(Main());
+  backend_.RestoreProgram(Main());
+  backend_.FocusIn(Main());
+  backend_.Then([&] { seen.push_back(activations_); });
+  backend_.CloseRequest(Main());
+  backend_.Then([&] { seen.push_back(-1); });  // never reached: the loop has ended
+  script_must_finish_ = false;
+  App().Run();
+  EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+  EXPECT_EQ(activations_, 1);
+  EXPECT_TRUE(App().Terminated());
+  EXPECT_EQ(State(Main()).position, (Point{412, 334}));
+  EXPECT_TRUE(State(Main()).visible);
+  EXPECT_EQ(backend_.ActiveWindow(), Main());
+}
+
+TEST_F(ApplicationTest, TaskbarEntryBelongsToTheMainFormOnly) {
+  EXPECT_TRUE(State(Main()).taskbar_entry);
+  EXPECT_TRUE(State(Main()).has_icon);
+  EXPECT_EQ(State(Main()).title, kTitle);
+  EXPECT_FALSE(State(Other()).taskbar_entry);
+  EXPECT_EQ(State(Other()).owner, Main());
+  EXPECT_EQ(App().MainForm(), main_);
+}
+
+TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
+  std::vector<int> results;
+  on_button = [&] { results.push_back(other_->ShowModal()); };
+  backend_.Click(Main(), 5, 5);
+  backend_.Then([&] {
+    EXPECT_TRUE(other_->Visible());
+    EXPECT_TRUE(other_->Modal());
+    EXPECT_EQ(backend_.ActiveWindow(), Other());
+    EXPECT_EQ(App().FocusRecord(), other_);
+    EXPECT_FALSE(State(Main()).enabled);
+    EXPECT_TRUE(State(Other()).enabled);
+    EXPECT_EQ(State(Other()).position, (Point{462, 359}));
+    EXPECT_EQ(other_activations_, 1);
+    EXPECT_EQ(App().Capture(), nullptr);
+    backend_.SetScreenSize({800, 600});  // later showings keep the position
+  });
+  backend_.Click(Main(), 150, 80);  // the disabled main form takes nothing
+  backend_.Click(Other(), 5, 5);    // closes it
+  backend_.Then([&] {
+    EXPECT_EQ(results, std::vector<int>{kMrCancel});
+    EXPECT_FALSE(other_->Visible());
+    EXPECT_FALSE(other_->Modal());
+    EXPECT_TRUE(State(Main()).enabled);
+    EXPECT_EQ(backend_.ActiveWindow(), Main());
+    EXPECT_EQ(App().ActiveForm(), main_);
+    EXPECT_EQ(App().FocusRecord(), main_);
+  });
+  backend_.Click(Main(), 5, 5);
+  backend_.Then([&] { EXPECT_EQ(State(Other()).position, (Point{462, 359})); });
+  backend_.CloseRequest(Other());  // the window system's close takes the same road
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(results, (std::vector<int>{kMrCancel, kMrCancel}));
+  EXPECT_EQ(activations_, 1);
+  EXPECT_EQ(other_activations_, 2);
+  EXPECT_GE(backend_.DroppedInput(), 2);
+}
+
+TEST_F(ApplicationTest, AVisibleFormCannotBeShownModally) {
+  other_->Show();
+  try {
+    other_->ShowModal();
+    FAIL() << "no error";
+  } catch (const platform::EInvalidOperation& e) {
+    EXPECT_STREQ(e.what(), "Cannot make a visible window modal");
+  }
+}
+
+TEST_F(ApplicationTest, CentringIsRaisedToZeroOnASmallScreen) {
+  backend_.SetScreenSize({150, 40});
+  main_->Show();
+  EXPECT_EQ(State(Main()).position, (Point{0, 0}));
+  other_->Show();
+  EXPECT_EQ(State(Other()).position, (Point{25, 0}));
+}
+
+TEST(ErrorBoxTextTest, DotRule) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"File not found", "File not found."}, {"Really?", "Really?."}, {"Done!", "Done!"},
+      {"", ""},                               {"End.", "End."},       {"(a)", "(a)"},
+      {"a,", "a,"},                           {"a-", "a-"},           {"a ", "a "},
+      {"a/", "a/."},                          {"a:", "a:."},          {"I/O error 5", "I/O error 5."},
+      {"\xE4", "\xE4."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown) << c.message;
+}
+
+TEST_F(ApplicationTest, AnEscapedErrorEndsTheHandlerAndIsShown) {
+  int steps_after = 0;
+  on_button = [&] {
+    throw platform::EInOutError(platform::kFileNotFound);
+    ++steps_after;
+  };
+  backend_.Click(Main(), 5, 5);
+  backend_.Then([&] {
+    TErrorBox* box = App().ErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), platform::IoErrorMessage(platform::kFileNotFound) + ".");
+    EXPECT_EQ(box->Caption(), kTitle);
+    EXPECT_EQ(backend_.FindWindow(kTitle), box->Handle());
+    EXPECT_EQ(backend_.ActiveWindow(), box->Handle());
+    EXPECT_FALSE(State(Main()).enabled);
+    EXPECT_EQ(State(box->Handle()).owner, Main());
+    // The stop icon: red at its centre, white on its cross.
+    const Bitmap& frame = State(box->Handle()).frame;
+    EXPECT_EQ(frame.At(12 + 4, 33 + 16), Rgb(204, 0, 0));
+    EXPECT_EQ(frame.At(12 + 16, 33 + 16), Rgb(255, 255, 255));
+  });
+  DismissErrorBox();
+  backend_.Then([&] {
+    EXPECT_EQ(App().ErrorBox(), nullptr);
+    EXPECT_TRUE(State(Main()).enabled);
+    EXPECT_EQ(backend_.ActiveWindow(), Main());
+    EXPECT_EQ(activations_, 1);  // closing an error box does not fire it
+  });
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(steps_after, 0);
+  EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(ApplicationTest, ErrorBoxDismissals) {
+  struct Case {
+    const char* name;
+    std::function<void(TErrorBox*)> dismiss;
+  };
+  const std::vector<Case> cases = {
+      {"Return", [&](TErrorBox* b) { backend_.PressKey(b->Handle(), Key::kReturn); }},
+      {"Space", [&](TErrorBox* b) { backend_.PressKey(b->Handle(), Key::kSpace); }},
+      {"Escape", [&](TErrorBox* b) { backend_.PressKey(b->Handle(), Key::kEscape); }},
+      {"OK button", [&](TErrorBox* b) {
+         const Rect ok = b->OkButtonRect();
+         backend_.Click(b->Handle(), ok.left + 2, ok.top + 2);
+       }},
+      {"close request", [&](TErrorBox* b) { backend_.CloseRequest(b->Handle()); }},
+  };
+  on_button = [] { throw platform::Exception("Broken"); };
+  int boxes_gone = 0;
+  for (const Case& c : cases) {
+    backend_.Click(Main(), 5, 5);
+    backend_.Then([&, c] {
+      TErrorBox* box = App().ErrorBox();
+      ASSERT_NE(box, nullptr) << c.name;
+      backend_.PressKey(box->Handle(), Key::kOther);  // other keys leave it up
+      backend_.Then([&, c, box] {
+        ASSERT_EQ(App().ErrorBox(), box) << c.name;
+        c.dismiss(box);
+      });
+    });
+    backend_.Then([&] { boxes_gone += App().ErrorBox() == nullptr; });
+  }
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(boxes_gone, static_cast<int>(cases.size()));
+}
+
+TEST_F(ApplicationTest, AbortIsSilent) {
+  on_button = [] { throw platform::EAbort(); };
+  backend_.Click(Main(), 5, 5);
+  backend_.Then([&] { EXPECT_EQ(App().ErrorBox(), nullptr); });
+  backend_.CloseRequest(Main());
+  App().Run();
+}
+
+TEST_F(ApplicationTest, ErrorInTheFirstActivationIsShownOnceWhileTheFormIsShown) {
+  int boxes = 0;
+  on_activate = [] { throw platform::EInOutError(platform::kFileNotFound); };
+  backend_.Then([&] {
+    ASSERT_NE(App().ErrorBox(), nullptr);
+    ++boxes;
+    EXPECT_TRUE(main_->Visible());
+  });
+  DismissErrorBox();
+  backend_.FocusOut(Main());
+  backend_.FocusIn(Main());
+  backend_.Then([&] { boxes += App().ErrorBox() != nullptr; });
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(ApplicationTest, AnErrorEndsThePointerCapture) {
+  TImage* drag = main_->Add<TImage>();
+  drag->SetBounds(50, 50, 20, 20);
+  drag->OnMouseMove = [](TObject*, uint32_t shift, int, int) {
+    if (shift & kLeftButton) throw platform::Exception("drag");
+  };
+  backend_.Press(Main(), 55, 55);
+  backend_.MoveMouse(Main(), 90, 90, kLeftButton);
+  backend_.Then([&] {
+    EXPECT_EQ(backend_.CapturedWindow(), 0u);
+    EXPECT_EQ(App().Capture(), nullptr);
+  });
+  DismissErrorBox(Key::kEscape);
+  backend_.CloseRequest(Main());
+  App().Run();
+}
+
+TEST_F(ApplicationTest, TerminateHandlesWaitingMessagesThenQuits) {
+  std::vector<std::string> log;
+  on_button = [&] {
+    main_->Close();
+    log.push_back("after close");
+  };
+  TImage* watch = main_->Add<TImage>();
+  watch->SetBounds(100, 0, 20, 20);
+  watch->OnMouseMove = [&](TObject*, uint32_t, int, int) { log.push_back("move"); };
+  backend_.Click(Main(), 5, 5);
+  backend_.MoveMouse(Main(), 105, 5);
+  backend_.Then([&] { log.push_back("script went on"); });
+  script_must_finish_ = false;
+  App().Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"after close", "move"}));
+  EXPECT_TRUE(main_->Visible());  // hidden only by the clean-up
+}
+
+TEST_F(ApplicationTest, EndOfSessionInsideAModalShowingEndsTheRun) {
+  bool returned_into_handler = false;
+  on_button = [&] {
+    other_->ShowModal();
+    returned_into_handler = true;
+  };
+  backend_.Click(Main(), 5, 5);
+  backend_.EndSession();
+  App().Run();
+  EXPECT_FALSE(returned_into_handler);
+  app_.reset();  // the clean-up: every window hidden and destroyed
+  for (WindowHandle w : {Main(), Other()}) {
+    EXPECT_FALSE(State(w).visible);
+    EXPECT_FALSE(State(w).exists);
+  }
+}
+
+TEST_F(ApplicationTest, EndOfSessionWhileAnErrorBoxIsUp) {
+  on_button = [] { throw platform::Exception("x"); };
+  backend_.Click(Main(), 5, 5);
+  backend_.EndSession();
+  App().Run();
+  EXPECT_EQ(App().ErrorBox(), nullptr);
+}
+
+TEST_F(ApplicationTest, AnExhaustedScriptEndsTheRun) { App().Run(); }
+
+TEST_F(ApplicationTest, StartedMinimisedShowsOnlyTheTaskbarEntryUntilRestored) {
+  backend_.SetStartupShow(StartupShow::kMinimizedNoActivate);
+  backend_.Then([&] {
+    EXPECT_FALSE(State(Main()).visible);
+    EXPECT_TRUE(State(Main()).minimized);
+    EXPECT_EQ(activations_, 0);
+  });
+  backend_.RestoreProgram(Main());
+  backend_.Then([&] {
+    EXPECT_TRUE(State(Main()).visible);
+    EXPECT_EQ(backend_.ActiveWindow(), Main());
+    EXPECT_EQ(activations_, 1);
+  });
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(ApplicationTest, StartedMaximisedKeepsTheLayoutTopLeft) {
+  backend_.SetStartupShow(StartupShow::kMaximized);
+  TImage* picture = main_->Add<TImage>();
+  picture->SetBounds(0, 0, 200, 100);
+  picture->Picture().SetBitmap(Solid(200, 100, Rgb(9, 9, 9)));
+  backend_.Then([&] {
+    const auto& state = State(Main());
+    EXPECT_EQ(state.position, (Point{0, 0}));
+    ASSERT_EQ(state.frame.Extent(), (Size{1024, 768}));
+    EXPECT_EQ(state.frame.At(199, 99), Rgb(9, 9, 9));
+    EXPECT_EQ(state.frame.At(200, 99), main_->Color());
+    EXPECT_EQ(state.frame.At(1023, 767), main_->Color());
+  });
+  backend_.CloseRequest(Main());
+  App().Run();
+}
+
+}  // namespace
+}  // namespace toolkit
