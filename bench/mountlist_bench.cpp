@@ -61,6 +61,6 @@ void BM_ScanPackageFiles(benchmark::State& state) {
   std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ScanPackageFiles)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPackageFiles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
