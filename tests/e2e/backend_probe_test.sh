@@ -34,7 +34,10 @@ case $case_name in
     # The second press of a double-click.
     xdotool mousemove --sync 200 150 click --repeat 2 --delay 50 1
     e2e_wait_line "$out" '^down main x=100 y=50 button=0 clicks=2'
-    xdotool click 3
+    # Presses 10 pixels apart are two single clicks.
+    xdotool mousemove --sync 130 150 click 1 mousemove --sync 140 150 click 1
+    e2e_wait_line "$out" '^down main x=40 y=50 button=0 clicks=1'
+    xdotool mousemove --sync 200 150 click 3
     e2e_wait_line "$out" '^down main x=100 y=50 button=1 clicks=1'
     # Held and dragged out of the window: moves and the release stay with it.
     xdotool mousemove --sync 120 120 mousedown 1 mousemove --sync 40 30 mouseup 1
@@ -60,6 +63,10 @@ case $case_name in
     xdotool key Escape
     e2e_until "$E2E_TIMEOUT" "focus back in the main window" \
       sh -c "tail -n1 '$out' | grep -q '^focus-in main'"
+    xdotool windowminimize "$main"
+    e2e_wait_line "$out" '^minimized main'
+    wmctrl -i -a "$main"
+    e2e_wait_line "$out" '^restored main'
     wmctrl -c "Kel Probe"
     e2e_wait_line "$out" '^close main'
     ;;

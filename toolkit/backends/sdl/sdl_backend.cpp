@@ -12,7 +12,8 @@
 //  - Presenting through the window surface, dirty rectangle only, without the
 //    hidden OpenGL context SDL would otherwise make for it.
 //  - Pointer moves, presses and releases of the left, right and middle
-//    buttons (clicks == 2 on the second press of a double-click), the wheel,
+//    buttons (clicks == 2 on the second press of a double-click: within 2
+//    pixels and SDL's 500 ms of the first), the wheel,
 //    and pointer capture (SDL's automatic capture while a button is held, or
 //    an explicit one; coordinates may then lie outside the window).
 //  - Keys: Space, Return, Escape, Tab, the arrows, PageUp, PageDown, Home, End;
@@ -134,6 +135,9 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click that activates a window still counts.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A double-click is the second press within 2 pixels of the first, as on
+    // the desktops the skins were drawn for; SDL's 32 suits touch screens.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
     // Closing a window is the toolkit's business; SDL_QUIT means a signal.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
