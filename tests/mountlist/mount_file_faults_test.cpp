@@ -138,7 +138,7 @@ TEST_F(MountFileFaultsTest, FailedWriteOrCommitKeepsTheOldBytesAndReleasesTheFil
     int fail_write;   // 1-based, 0 for none
     int fail_commit;  // code, 0 for none
   };
-  const std::vector<std::string> names(20, std::string(40, 'n'));  // 866 bytes: 7 writes
+  const std::vector<std::string> names(20, std::string(40, 'n'));  // 844 bytes: 7 writes
   for (const Case& c : {Case{"first block", 1, 0}, Case{"a middle block", 4, 0},
                         Case{"the rest at Close", 7, 0}, Case{"commit", 0, 112}}) {
     WriteBytes("kel.ini", kOldBytes);
@@ -200,7 +200,7 @@ TEST_F(MountFileFaultsTest, FullDiskIs112AndKeepsTheOldBytes) {
 }
 
 TEST_F(MountFileFaultsTest, SaveKilledHalfwayLeavesOldOrNewBytes) {
-  const std::vector<std::string> names(30, std::string(50, 'k'));  // 1,593 bytes: 13 writes
+  const std::vector<std::string> names(30, std::string(50, 'k'));  // 1,564 bytes: 13 writes
   const std::string new_bytes = SavedBytes(names);
   // Killed after 1, 6 and 13 writes, as Commit begins, and not at all.
   for (int kill_after : {1, 6, 13, 0, -1}) {
