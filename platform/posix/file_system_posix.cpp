@@ -22,7 +22,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -432,19 +431,21 @@ class PosixFileSystem : public FileSystem {
   }
 };
 
-// The locale's collation key of a name with letter case folded, or nothing
-// when the name does not decode in the locale's character set.
-std::optional<std::wstring> FoldedWide(const std::string& name) {
+// A name in wide characters with letter case folded, as the locale decodes it.
+// Converts into `wide`, reused between calls; false when the name does not
+// decode in the locale's character set.
+bool FoldWide(const std::string& name, std::wstring& wide) {
+  wide.resize(name.size() + 1);  // never more characters than bytes
   std::mbstate_t state{};
   const char* source = name.c_str();
-  size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
-  if (length == static_cast<size_t>(-1)) return std::nullopt;
-  std::wstring wide(length, L'\0');
-  state = std::mbstate_t{};
-  source = name.c_str();
-  std::mbsrtowcs(wide.data(), &source, length, &state);
-  for (wchar_t& c : wide) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return wide;
+  size_t length = std::mbsrtowcs(wide.data(), &source, wide.size(), &state);
+  if (length == static_cast<size_t>(-1)) return false;
+  wide.resize(length);
+  for (wchar_t& c : wide) {
+    c = c < 0x80 ? (c >= L'A' && c <= L'Z' ? c + 0x20 : c)
+                 : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  }
+  return true;
 }
 
 int CompareFoldedBytes(const std::string& a, const std::string& b) {
@@ -492,14 +493,15 @@ FileSystem& FileSystem::Default() {
 // forms, before all names that do not, which sort by bytes with a to z folded.
 int CompareNamesForList(const std::string& a, const std::string& b) {
   InUserLocale in_user_locale;
-  std::optional<std::wstring> wide_a = FoldedWide(a), wide_b = FoldedWide(b);
+  thread_local std::wstring wide_a, wide_b;
+  bool decodes_a = FoldWide(a, wide_a), decodes_b = FoldWide(b, wide_b);
   int order;
-  if (wide_a && wide_b) {
-    order = std::wcscoll(wide_a->c_str(), wide_b->c_str());
-  } else if (!wide_a && !wide_b) {
+  if (decodes_a && decodes_b) {
+    order = std::wcscoll(wide_a.c_str(), wide_b.c_str());
+  } else if (!decodes_a && !decodes_b) {
     order = CompareFoldedBytes(a, b);
   } else {
-    order = wide_a ? -1 : 1;
+    order = decodes_a ? -1 : 1;
   }
   if (order != 0) return Sign(order);
   return Sign(a.compare(b));
