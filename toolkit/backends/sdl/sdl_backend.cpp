@@ -155,8 +155,10 @@ class SdlBackend : public Backend {
   WindowHandle CreateWindow(const WindowSpec& spec) override {
     uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (!spec.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, spec.client.width,
+    // Centred, where forms are first shown: a move before showing waits for
+    // the window manager (10 to 30 ms on X11).
+    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, spec.client.width,
                                           spec.client.height, flags);
     if (window == nullptr) throw platform::Exception(SDL_GetError());
     WindowHandle handle = SDL_GetWindowID(window);
@@ -186,7 +188,9 @@ class SdlBackend : public Backend {
   void ShowWindow(WindowHandle window, Point screen_pos, bool activate) override {
     SDL_Window* w = Find(window);
     if (w == nullptr) return;
-    SDL_SetWindowPosition(w, screen_pos.x, screen_pos.y);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    if (x != screen_pos.x || y != screen_pos.y) SDL_SetWindowPosition(w, screen_pos.x, screen_pos.y);
     SDL_ShowWindow(w);
     if (activate) SDL_RaiseWindow(w);
   }
