@@ -17,6 +17,8 @@
 set -euo pipefail
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+# Under LeakSanitizer, the leaks of the system libraries are not ours.
+export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kelini-e2e.XXXXXX")
 E2E_PIDS=()
 
