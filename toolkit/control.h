@@ -40,8 +40,9 @@ class TControl : public TObject {
   int Width() const { return bounds_.width; }
   int Height() const { return bounds_.height; }
   Rect BoundsRect() const { return bounds_; }
-  // Repaints the old and the new rectangle.
-  void SetBounds(int left, int top, int width, int height);
+  // Repaints the old and the new rectangle. A control that sizes itself
+  // (an auto-sized label) keeps its own size.
+  virtual void SetBounds(int left, int top, int width, int height);
 
   bool Visible() const { return visible_; }
   // Setting the value it has does nothing; a new value repaints the rectangle.

@@ -241,8 +241,11 @@ void TForm::HandleMouse(const BackendEvent& event) {
       break;
     case BackendEvent::Type::kMouseDown:
       if (event.button == MouseButton::kLeft) {
-        if (capture == nullptr) app.SetCapture(target, event.clicks < 2);
-        if (event.clicks >= 2) target->DblClick();
+        // Presses pair up: the second, fourth, ... of a quick series are
+        // double-clicks, the others plain presses.
+        const bool double_click = event.clicks >= 2 && event.clicks % 2 == 0;
+        if (capture == nullptr) app.SetCapture(target, !double_click);
+        if (double_click) target->DblClick();
       }
       target->MouseDown(event.button, event.shift, x, y, event.clicks);
       break;

@@ -73,14 +73,24 @@ void TLabel::SetColor(toolkit::Color color) {
 
 void TLabel::FontChanged() { AdjustBounds(); }
 
-void TLabel::AdjustBounds() {
-  if (!auto_size_) return;
+void TLabel::SetBounds(int left, int top, int width, int height) {
+  if (auto_size_) {
+    const Size size = TextSize();
+    width = size.width;
+    height = size.height;
+  }
+  TControl::SetBounds(left, top, width, height);
+}
+
+Size TLabel::TextSize() const {
   FontEngine& fonts = Form().Application().Fonts();
   int underline;
   std::u32string text = LayoutText(fonts, Font(), caption_, &underline);
   if (text.empty()) text = U" ";
-  SetBounds(Left(), Top(), fonts.TextWidth(Font(), text), Font().line_height);
+  return {fonts.TextWidth(Font(), text), Font().line_height};
 }
+
+void TLabel::AdjustBounds() { SetBounds(Left(), Top(), Width(), Height()); }
 
 void TLabel::Paint(Painter& painter) {
   if (!transparent_) painter.FillRect({0, 0, Width(), Height()}, Color());

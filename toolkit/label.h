@@ -26,6 +26,7 @@ class TLabel : public TControl {
   toolkit::Color Color() const;
   void SetColor(toolkit::Color color);
 
+  void SetBounds(int left, int top, int width, int height) override;
   void Paint(Painter& painter) override;
 
  protected:
@@ -33,6 +34,7 @@ class TLabel : public TControl {
 
  private:
   void AdjustBounds();
+  Size TextSize() const;
 
   std::string caption_;
   bool auto_size_ = true;

@@ -52,6 +52,9 @@ TEST_F(LabelTest, AutoSizeFollowsEveryTextWithTheLeftEdgeFixed) {
     EXPECT_EQ(label_->Width(), Width(c.measured)) << c.caption;
     EXPECT_EQ(label_->Height(), 20) << c.caption;
   }
+  label_->SetBounds(144, 20, 1, 1);  // an auto-sized label keeps its size
+  EXPECT_EQ(label_->Width(), Width(U"3"));
+  EXPECT_EQ(label_->Height(), 20);
   label_->SetCaption("1");
   const int one = label_->Width();
   label_->SetCaption("1000");

@@ -104,6 +104,11 @@ TEST_F(RoutingTest, PressAndReleaseTable) {
       {"double-click: a click, then the double-click and no second click",
        [=](HeadlessBackend& b, WindowHandle w) { b.DoubleClick(w, 60, 30, kL); },
        {"top.move(10,10)", "top.click", "top.dblclick"}},
+      {"a third quick press starts a new pair: it clicks again",
+       [=](HeadlessBackend& b, WindowHandle w) {
+         b.DoubleClick(w, 60, 30, kL); b.Press(w, 60, 30, kL, 3); b.Release(w, 60, 30, kL);
+       },
+       {"top.move(10,10)", "top.click", "top.dblclick", "top.click"}},
       {"labels stack above earlier pictures",
        [](HeadlessBackend& b, WindowHandle w) { b.Press(w, 121, 11); b.Release(w, 121, 11); },
        {"label.click"}},
