@@ -6,6 +6,7 @@
 #include "ui/hot_spot.h"
 #include "ui/kel2.h"
 #include "ui/mount_list_binding.h"
+#include "ui/skin.h"
 
 namespace ui {
 
@@ -15,11 +16,19 @@ namespace {
 
 constexpr toolkit::Color kAqua = toolkit::Rgb(0, 255, 255);
 
-toolkit::FontSpec LabelFont(int line_height) {
-  return {.name = "MS Sans Serif", .line_height = line_height, .bold = true, .color = kAqua};
-}
-
 }  // namespace
+
+// The heading, the count and the instruction: aqua bold text straight on the
+// background picture, sized to its text from a fixed left edge.
+toolkit::TLabel* TForm1::AddLabel(int left, int top, int line_height, const std::string& caption) {
+  auto* label = Add<toolkit::TLabel>();
+  label->SetBounds(left, top, 0, 0);
+  label->SetFont(
+      {.name = "MS Sans Serif", .line_height = line_height, .bold = true, .color = kAqua});
+  label->SetTransparent(true);
+  label->SetCaption(caption);
+  return label;
+}
 
 TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
   SetCaption("ZRK3 Kel Manager");
@@ -31,42 +40,21 @@ TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
   OnActivate = [this](toolkit::TObject* sender) { FormActivate(sender); };
 
   // Bottom to top, as the layout stacks them; the list boxes lie above all.
-  Image1 = Add<toolkit::TImage>();
-  Image1->SetBounds(0, 0, 393, 289);
-  Image1->Picture().LoadFromBmp(assets::MainBackground());
+  Image1 = AddPicture(*this, {0, 0, 393, 289}, assets::MainBackground());
   Image1->OnMouseMove = [this](toolkit::TObject* sender, uint32_t shift, int x, int y) {
     Image1MouseMove(sender, shift, x, y);
   };
   Image1->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
 
-  Label1 = Add<toolkit::TLabel>();
-  Label1->SetBounds(16, 16, 0, 0);
-  Label1->SetFont(LabelFont(24));
-  Label1->SetTransparent(true);
-  Label1->SetCaption("KEL Files...");
+  Label1 = AddLabel(16, 16, 24, "KEL Files...");
+  Label2 = AddLabel(144, 20, 20, "");
+  Label3 = AddLabel(16, 256, 16, "Check the ones you want mounted.");
 
-  Label2 = Add<toolkit::TLabel>();
-  Label2->SetBounds(144, 20, 0, 0);
-  Label2->SetFont(LabelFont(20));
-  Label2->SetTransparent(true);
-  Label2->SetCaption("");
-
-  Label3 = Add<toolkit::TLabel>();
-  Label3->SetBounds(16, 256, 0, 0);
-  Label3->SetFont(LabelFont(16));
-  Label3->SetTransparent(true);
-  Label3->SetCaption("Check the ones you want mounted.");
-
-  Image3 = Add<toolkit::TImage>();
-  Image3->SetBounds(360, 16, 17, 17);
-  Image3->Picture().LoadFromBmp(assets::SunIcon());
-  Image3->SetTransparent(true);
+  Image3 = AddPicture(*this, {360, 16, 17, 17}, assets::SunIcon(), SeeThrough::kBottomLeftColour);
   Image3->OnClick = [this](toolkit::TObject* sender) { Image3Click(sender); };
 
-  Image2 = Add<toolkit::TImage>();
-  Image2->SetBounds(296, 205, 73, 73);
-  Image2->Picture().LoadFromBmp(assets::MainHighlight());
-  Image2->SetTransparent(true);
+  Image2 =
+      AddPicture(*this, {296, 205, 73, 73}, assets::MainHighlight(), SeeThrough::kBottomLeftColour);
   Image2->SetVisible(false);
   Image2->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
 

@@ -3,6 +3,9 @@
 #ifndef KELINI_UI_KEL_H_
 #define KELINI_UI_KEL_H_
 
+#include <cstdint>
+#include <string>
+
 #include "toolkit/application.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/file_list_box.h"
@@ -16,14 +19,14 @@ class TForm1 : public toolkit::TForm {
  public:
   explicit TForm1(toolkit::TApplication& application);
 
-  toolkit::TLabel* Label1;           // the heading
-  toolkit::TLabel* Label2;           // the count label
-  toolkit::TCheckListBox* ListBox1;  // the mount list
-  toolkit::TImage* Image1;           // the background picture
-  toolkit::TLabel* Label3;           // the instruction
-  toolkit::TImage* Image3;           // the sun icon
+  toolkit::TLabel* Label1;              // the heading
+  toolkit::TLabel* Label2;              // the count label
+  toolkit::TCheckListBox* ListBox1;     // the mount list
+  toolkit::TImage* Image1;              // the background picture
+  toolkit::TLabel* Label3;              // the instruction
+  toolkit::TImage* Image3;              // the sun icon
   toolkit::TFileListBox* FileListBox1;  // the directory scan, never shown
-  toolkit::TImage* Image2;           // the lit OK button
+  toolkit::TImage* Image2;              // the lit OK button
 
   // Builds the mount list at the first activation; a completed build is
   // never repeated.
@@ -41,6 +44,8 @@ class TForm1 : public toolkit::TForm {
   int Loaded() const { return loaded_; }
 
  private:
+  toolkit::TLabel* AddLabel(int left, int top, int line_height, const std::string& caption);
+
   int loaded_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "assets/assets.h"
 #include "ui/hot_spot.h"
+#include "ui/skin.h"
 
 namespace ui {
 
@@ -14,16 +15,12 @@ TForm2::TForm2(toolkit::TApplication& application) : TForm(application) {
   SetClientWidth(377);
   SetClientHeight(234);
 
-  Image1 = Add<toolkit::TImage>();
-  Image1->SetBounds(0, 0, 377, 233);
-  Image1->Picture().LoadFromBmp(assets::AboutBackground());
+  Image1 = AddPicture(*this, {0, 0, 377, 233}, assets::AboutBackground());
   Image1->OnMouseMove = [this](toolkit::TObject* sender, uint32_t shift, int x, int y) {
     Image1MouseMove(sender, shift, x, y);
   };
 
-  Image2 = Add<toolkit::TImage>();
-  Image2->SetBounds(319, 184, 50, 41);
-  Image2->Picture().LoadFromBmp(assets::AboutHighlight());
+  Image2 = AddPicture(*this, {319, 184, 50, 41}, assets::AboutHighlight());
   Image2->SetVisible(false);
   Image2->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
 }
