@@ -23,19 +23,32 @@ using toolkit::Rgb;
 const char* TypeName(BackendEvent::Type type) {
   using Type = BackendEvent::Type;
   switch (type) {
-    case Type::kMouseMove: return "move";
-    case Type::kMouseDown: return "down";
-    case Type::kMouseUp: return "up";
-    case Type::kMouseWheel: return "wheel";
-    case Type::kKeyDown: return "key";
-    case Type::kFocusIn: return "focus-in";
-    case Type::kFocusOut: return "focus-out";
-    case Type::kCloseRequest: return "close";
-    case Type::kMinimized: return "minimized";
-    case Type::kRestored: return "restored";
-    case Type::kExposed: return "exposed";
-    case Type::kEndSession: return "end-session";
-    default: return "none";
+    case Type::kMouseMove:
+      return "move";
+    case Type::kMouseDown:
+      return "down";
+    case Type::kMouseUp:
+      return "up";
+    case Type::kMouseWheel:
+      return "wheel";
+    case Type::kKeyDown:
+      return "key";
+    case Type::kFocusIn:
+      return "focus-in";
+    case Type::kFocusOut:
+      return "focus-out";
+    case Type::kCloseRequest:
+      return "close";
+    case Type::kMinimized:
+      return "minimized";
+    case Type::kRestored:
+      return "restored";
+    case Type::kExposed:
+      return "exposed";
+    case Type::kEndSession:
+      return "end-session";
+    default:
+      return "none";
   }
 }
 
@@ -59,8 +72,8 @@ int main() {
 
   toolkit::WindowHandle main_window = backend->CreateWindow(
       {.title = "Kel Probe", .client = {160, 120}, .taskbar_entry = true, .icon = &icon});
-  toolkit::WindowHandle owned = backend->CreateWindow(
-      {.title = "Kel Probe Owned", .client = {80, 60}, .owner = main_window});
+  toolkit::WindowHandle owned =
+      backend->CreateWindow({.title = "Kel Probe Owned", .client = {80, 60}, .owner = main_window});
   toolkit::Size screen = backend->ScreenSize();
   std::printf("screen %d %d\n", screen.width, screen.height);
   backend->ShowWindow(main_window, {100, 100}, true);

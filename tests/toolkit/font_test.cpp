@@ -1,9 +1,9 @@
 // The machine's FontEngine: line heights, widths, and pixels in a bitmap.
+#include "toolkit/font.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "toolkit/font.h"
 
 namespace toolkit {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(FontTest, DrawsInTheFontColourWithinTheMeasuredWidth) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 200; ++x) {
       Color c = bitmap.At(x, y);
-      EXPECT_EQ(c & 0xFF00, (c & 0xFF)  << 8) << "green and blue fade together";
+      EXPECT_EQ(c & 0xFF00, (c & 0xFF) << 8) << "green and blue fade together";
     }
 }
 

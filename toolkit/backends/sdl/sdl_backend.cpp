@@ -85,29 +85,46 @@ uint32_t Buttons(uint32_t state) {
 
 std::optional<MouseButton> ButtonOf(uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::kLeft;
-    case SDL_BUTTON_RIGHT: return MouseButton::kRight;
-    case SDL_BUTTON_MIDDLE: return MouseButton::kMiddle;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    default:
+      return std::nullopt;
   }
 }
 
 Key KeyOf(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_SPACE: return Key::kSpace;
+    case SDLK_SPACE:
+      return Key::kSpace;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::kReturn;
-    case SDLK_ESCAPE: return Key::kEscape;
-    case SDLK_TAB: return Key::kTab;
-    case SDLK_UP: return Key::kUp;
-    case SDLK_DOWN: return Key::kDown;
-    case SDLK_LEFT: return Key::kLeft;
-    case SDLK_RIGHT: return Key::kRight;
-    case SDLK_PAGEUP: return Key::kPageUp;
-    case SDLK_PAGEDOWN: return Key::kPageDown;
-    case SDLK_HOME: return Key::kHome;
-    case SDLK_END: return Key::kEnd;
-    default: return Key::kOther;
+    case SDLK_KP_ENTER:
+      return Key::kReturn;
+    case SDLK_ESCAPE:
+      return Key::kEscape;
+    case SDLK_TAB:
+      return Key::kTab;
+    case SDLK_UP:
+      return Key::kUp;
+    case SDLK_DOWN:
+      return Key::kDown;
+    case SDLK_LEFT:
+      return Key::kLeft;
+    case SDLK_RIGHT:
+      return Key::kRight;
+    case SDLK_PAGEUP:
+      return Key::kPageUp;
+    case SDLK_PAGEDOWN:
+      return Key::kPageDown;
+    case SDLK_HOME:
+      return Key::kHome;
+    case SDLK_END:
+      return Key::kEnd;
+    default:
+      return Key::kOther;
   }
 }
 
@@ -157,9 +174,9 @@ class SdlBackend : public Backend {
     if (!spec.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
     // Centred, where forms are first shown: a move before showing waits for
     // the window manager (10 to 30 ms on X11).
-    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, spec.client.width,
-                                          spec.client.height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         spec.client.width, spec.client.height, flags);
     if (window == nullptr) throw platform::Exception(SDL_GetError());
     WindowHandle handle = SDL_GetWindowID(window);
     state_.windows[handle] = window;
@@ -190,7 +207,8 @@ class SdlBackend : public Backend {
     if (w == nullptr) return;
     int x = 0, y = 0;
     SDL_GetWindowPosition(w, &x, &y);
-    if (x != screen_pos.x || y != screen_pos.y) SDL_SetWindowPosition(w, screen_pos.x, screen_pos.y);
+    if (x != screen_pos.x || y != screen_pos.y)
+      SDL_SetWindowPosition(w, screen_pos.x, screen_pos.y);
     SDL_ShowWindow(w);
     if (activate) SDL_RaiseWindow(w);
   }
@@ -307,13 +325,26 @@ class SdlBackend : public Backend {
     using Type = BackendEvent::Type;
     Type type;
     switch (e.event) {
-      case SDL_WINDOWEVENT_FOCUS_GAINED: type = Type::kFocusIn; break;
-      case SDL_WINDOWEVENT_FOCUS_LOST: type = Type::kFocusOut; break;
-      case SDL_WINDOWEVENT_CLOSE: type = Type::kCloseRequest; break;
-      case SDL_WINDOWEVENT_MINIMIZED: type = Type::kMinimized; break;
-      case SDL_WINDOWEVENT_RESTORED: type = Type::kRestored; break;
-      case SDL_WINDOWEVENT_EXPOSED: type = Type::kExposed; break;
-      default: return std::nullopt;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        type = Type::kFocusIn;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        type = Type::kFocusOut;
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        type = Type::kCloseRequest;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        type = Type::kMinimized;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        type = Type::kRestored;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        type = Type::kExposed;
+        break;
+      default:
+        return std::nullopt;
     }
     if (Find(e.windowID) == nullptr) return std::nullopt;
     return BackendEvent{.type = type, .window = e.windowID};
