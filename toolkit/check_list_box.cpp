@@ -17,9 +17,7 @@ constexpr int kWheelRows = 3;
 constexpr int kMinThumb = 8;
 
 // The tick in a 13 x 13 box: for each column, the first of three rows.
-constexpr struct {
-  int x, y;
-} kTick[] = {{3, 5}, {4, 6}, {5, 7}, {6, 6}, {7, 5}, {8, 4}, {9, 3}};
+constexpr struct { int x, y; } kTick[] = {{3, 5}, {4, 6}, {5, 7}, {6, 6}, {7, 5}, {8, 4}, {9, 3}};
 
 void DrawArrow(Painter& painter, const Rect& button, bool up) {
   const int cx = button.left + button.width / 2, cy = button.top + button.height / 2;
@@ -47,7 +45,8 @@ int TCheckListItems::Add(const std::string& text) {
 }
 
 const std::string& TCheckListItems::operator[](int i) const {
-  if (i < 0 || i >= Count()) throw platform::Exception("List index out of bounds (" + std::to_string(i) + ")");
+  if (i < 0 || i >= Count())
+    throw platform::Exception("List index out of bounds (" + std::to_string(i) + ")");
   return entries_[i].text;
 }
 
@@ -133,8 +132,7 @@ void TCheckListBox::EnsureVisible(int i) {
 
 void TCheckListBox::InvalidateRow(int i) {
   const Rect rows = RowsRect();
-  Invalidate(Rect{rows.left, rows.top + (i - top_index_) * ItemHeight(), rows.width,
-                  ItemHeight()}
+  Invalidate(Rect{rows.left, rows.top + (i - top_index_) * ItemHeight(), rows.width, ItemHeight()}
                  .Intersect(rows));
 }
 
@@ -197,13 +195,28 @@ void TCheckListBox::KeyDown(Key key, uint32_t) {
   const int current = item_index_;
   int target;
   switch (key) {
-    case Key::kUp: target = current - 1; break;
-    case Key::kDown: target = current + 1; break;
-    case Key::kPageUp: target = current - page; break;
-    case Key::kPageDown: target = current + page; break;
-    case Key::kHome: target = 0; break;
-    case Key::kEnd: target = count - 1; break;
-    default: return;
+    case Key::kUp:
+    case Key::kLeft:
+      target = current - 1;
+      break;
+    case Key::kDown:
+    case Key::kRight:
+      target = current + 1;
+      break;
+    case Key::kPageUp:
+      target = current - page;
+      break;
+    case Key::kPageDown:
+      target = current + page;
+      break;
+    case Key::kHome:
+      target = 0;
+      break;
+    case Key::kEnd:
+      target = count - 1;
+      break;
+    default:
+      return;
   }
   target = std::clamp(target, 0, count - 1);
   SetItemIndex(target);
@@ -256,8 +269,8 @@ void TCheckListBox::Paint(Painter& painter) {
     if (row.Intersect(painter.Clip()).Empty()) continue;
     PaintRow(painter, i, row);
     if (Focused() && i == caret) {
-      painter.FocusRect({row.left + kCheckColumnWidth, y, row.width - kCheckColumnWidth,
-                         row.height});
+      painter.FocusRect(
+          {row.left + kCheckColumnWidth, y, row.width - kCheckColumnWidth, row.height});
     }
   }
   painter.Restore();

@@ -81,7 +81,8 @@ class Face : public TControl {
   static int TextLeft() { return kMargin + kIconSize + kMargin; }
   Size Needed(FontEngine& fonts) const {
     int width = fonts.TextWidth(CaptionFont(Font()), DecodeForDisplay(Form().Caption())) + 40;
-    for (const auto& line : lines_) width = std::max(width, TextLeft() + fonts.TextWidth(Font(), line) + kMargin);
+    for (const auto& line : lines_)
+      width = std::max(width, TextLeft() + fonts.TextWidth(Font(), line) + kMargin);
     width = std::max(width, kButtonSize.width + 2 * kMargin);
     const int text_height = static_cast<int>(lines_.size()) * Font().line_height;
     const int height = kCaptionHeight + 1 + kMargin + std::max(kIconSize, text_height) + kMargin +

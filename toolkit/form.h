@@ -141,8 +141,7 @@ class TForm : public TObject {
   std::vector<std::unique_ptr<TControl>> controls_;
   std::string caption_;
   BorderStyle border_style_ = BorderStyle::kSizeable;
-  TBorderIcons border_icons_{BorderIcon::kSystemMenu, BorderIcon::kMinimize,
-                             BorderIcon::kMaximize};
+  TBorderIcons border_icons_{BorderIcon::kSystemMenu, BorderIcon::kMinimize, BorderIcon::kMaximize};
   Size client_{320, 240};
   Point position_;
   bool positioned_ = false;

@@ -34,8 +34,8 @@ class Painter {
   void VLine(int x, int y, int height, Color color);
   // A frame of two lines of each side: outer and inner, top-left then
   // bottom-right colours.
-  void Bevel(const Rect& rect, Color outer_top_left, Color outer_bottom_right,
-             Color inner_top_left, Color inner_bottom_right);
+  void Bevel(const Rect& rect, Color outer_top_left, Color outer_bottom_right, Color inner_top_left,
+             Color inner_bottom_right);
   // The 2-pixel sunken edge of list boxes and check boxes.
   void SunkenFrame(const Rect& rect);
   // The 2-pixel raised edge of buttons.

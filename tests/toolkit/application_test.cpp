@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/error_box.h"
 #include "toolkit/image.h"
-#include "tests/toolkit/toolkit_test_util.h"
 
 namespace toolkit {
 namespace {
@@ -173,10 +173,18 @@ TEST(ErrorBoxTextTest, DotRule) {
     const char* message;
     const char* shown;
   } cases[] = {
-      {"File not found", "File not found."}, {"Really?", "Really?."}, {"Done!", "Done!"},
-      {"", ""},                               {"End.", "End."},       {"(a)", "(a)"},
-      {"a,", "a,"},                           {"a-", "a-"},           {"a ", "a "},
-      {"a/", "a/."},                          {"a:", "a:."},          {"I/O error 5", "I/O error 5."},
+      {"File not found", "File not found."},
+      {"Really?", "Really?."},
+      {"Done!", "Done!"},
+      {"", ""},
+      {"End.", "End."},
+      {"(a)", "(a)"},
+      {"a,", "a,"},
+      {"a-", "a-"},
+      {"a ", "a "},
+      {"a/", "a/."},
+      {"a:", "a:."},
+      {"I/O error 5", "I/O error 5."},
       {"\xE4", "\xE4."},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.shown) << c.message;
@@ -225,7 +233,8 @@ TEST_F(ApplicationTest, ErrorBoxDismissals) {
       {"Return", [&](TErrorBox* b) { backend_.PressKey(b->Handle(), Key::kReturn); }},
       {"Space", [&](TErrorBox* b) { backend_.PressKey(b->Handle(), Key::kSpace); }},
       {"Escape", [&](TErrorBox* b) { backend_.PressKey(b->Handle(), Key::kEscape); }},
-      {"OK button", [&](TErrorBox* b) {
+      {"OK button",
+       [&](TErrorBox* b) {
          const Rect ok = b->OkButtonRect();
          backend_.Click(b->Handle(), ok.left + 2, ok.top + 2);
        }},

@@ -67,8 +67,8 @@ TEST(DecodeBmpTest, EightBitPalette) {
 TEST(DecodeBmpTest, BadFilesRaise) {
   const auto good = MakeBmp(2, 2, 24, {}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}});
   std::vector<std::vector<uint8_t>> bad;
-  bad.push_back({});                                        // empty
-  bad.push_back({'B', 'M'});                                // header cut
+  bad.push_back({});                                                  // empty
+  bad.push_back({'B', 'M'});                                          // header cut
   bad.push_back(std::vector<uint8_t>(good.begin(), good.end() - 4));  // pixels cut
   auto no_sig = good;
   no_sig[0] = 'X';
@@ -76,7 +76,7 @@ TEST(DecodeBmpTest, BadFilesRaise) {
   auto huge = good;
   Put(huge, 18, 0x7FFFFFFF, 4);
   bad.push_back(huge);
-  bad.push_back(MakeBmp(1, 1, 4, {0x000000}, {{0x50}}));   // index beyond the palette
+  bad.push_back(MakeBmp(1, 1, 4, {0x000000}, {{0x50}}));  // index beyond the palette
   auto compressed = good;
   Put(compressed, 30, 1, 4);
   bad.push_back(compressed);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/exception.h"
-#include "toolkit/system_colors.h"
 #include "tests/toolkit/toolkit_test_util.h"
+#include "toolkit/system_colors.h"
 
 namespace toolkit {
 namespace {
@@ -90,15 +90,19 @@ TEST_F(CheckListBoxTest, MousePressTable) {
       {"middle in the check column toggles",
        [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kRowLeft + 3, y0, kM); }, true, -1, 1},
       {"right on the text does nothing",
-       [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kRowLeft + 40, y0, kR); }, false, -1, 0},
+       [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kRowLeft + 40, y0, kR); }, false, -1,
+       0},
       {"double-click on the box toggles twice",
-       [=](HeadlessBackend& b, WindowHandle w) { b.DoubleClick(w, kRowLeft + 5, y0); }, false, 0, 2},
+       [=](HeadlessBackend& b, WindowHandle w) { b.DoubleClick(w, kRowLeft + 5, y0); }, false, 0,
+       2},
       {"double-click on the text changes nothing",
-       [=](HeadlessBackend& b, WindowHandle w) { b.DoubleClick(w, kRowLeft + 40, y0); }, false, 0, 0},
+       [=](HeadlessBackend& b, WindowHandle w) { b.DoubleClick(w, kRowLeft + 40, y0); }, false, 0,
+       0},
       {"below the last row toggles nothing",
-       [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kRowLeft + 3, RowY(3)); }, false, -1, 0},
-      {"the frame is not a row",
-       [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kLeft, y0); }, false, -1, 0},
+       [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kRowLeft + 3, RowY(3)); }, false, -1,
+       0},
+      {"the frame is not a row", [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kLeft, y0); },
+       false, -1, 0},
   };
   for (const PressCase& c : cases) {
     ListRig r;
@@ -136,10 +140,10 @@ TEST_F(CheckListBoxTest, SelectionKeysMoveAndKeepInView) {
     int item_index;
     int top_index;
   } steps[] = {
-      {Key::kDown, 0, 0},      {Key::kDown, 1, 0},   {Key::kUp, 0, 0},
-      {Key::kUp, 0, 0},        {Key::kPageDown, 14, 0}, {Key::kPageDown, 28, 14},
-      {Key::kEnd, 39, 25},     {Key::kDown, 39, 25}, {Key::kPageUp, 25, 25},
-      {Key::kPageUp, 11, 11},  {Key::kHome, 0, 0},
+      {Key::kDown, 0, 0},  {Key::kDown, 1, 0},   {Key::kUp, 0, 0},        {Key::kUp, 0, 0},
+      {Key::kRight, 1, 0}, {Key::kLeft, 0, 0},   {Key::kPageDown, 14, 0}, {Key::kPageDown, 28, 14},
+      {Key::kEnd, 39, 25}, {Key::kDown, 39, 25}, {Key::kPageUp, 25, 25},  {Key::kPageUp, 11, 11},
+      {Key::kHome, 0, 0},
   };
   for (const auto& step : steps) {
     r_.h.backend.PressKey(r_.W(), step.key);
@@ -217,7 +221,7 @@ TEST_F(CheckListBoxTest, RowDrawing) {
   EXPECT_EQ(at(1, 0, 5), kColorShadow);
   EXPECT_EQ(at(2, 0, 5), kColorDarkShadow);
   EXPECT_EQ(at(3, 0, 3), kColorWindow);
-  EXPECT_EQ(at(13, 0, 0), kColorWindow);   // the box's right edge
+  EXPECT_EQ(at(13, 0, 0), kColorWindow);  // the box's right edge
   EXPECT_EQ(at(14, 0, 5), kColorSilver);
   // The tick only in the checked row.
   EXPECT_EQ(at(1 + 6, 1, 7), kColorWindowText);
@@ -258,7 +262,7 @@ TEST_F(CheckListBoxTest, LongTextIsCutAtTheRightEdge) {
   list_->Items.Add(std::string(200, 'w'));
   r_.h.Drain();
   EXPECT_EQ(r_.Frame().At(kRowLeft + 171, kRowTop + 5), kColorWindowText);  // a glyph cut
-  EXPECT_EQ(r_.Frame().At(kRowLeft + 173, kRowTop + 5), kColorLight);  // the frame
+  EXPECT_EQ(r_.Frame().At(kRowLeft + 173, kRowTop + 5), kColorLight);       // the frame
   EXPECT_FALSE(list_->ScrollBarVisible());
 }
 

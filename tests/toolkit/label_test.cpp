@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/backends/headless/headless_backend.h"
 #include "toolkit/image.h"
-#include "tests/toolkit/toolkit_test_util.h"
 
 namespace toolkit {
 namespace {
@@ -42,8 +42,8 @@ TEST_F(LabelTest, AutoSizeFollowsEveryTextWithTheLeftEdgeFixed) {
     const char* caption;
     std::u32string measured;
   } cases[] = {
-      {"", U" "},         {"7", U"7"},     {"1234", U"1234"}, {"abc", U"abc"},
-      {"a&&b", U"a&b"},   {"&Open", U"Open"}, {"3", U"3"},
+      {"", U" "},       {"7", U"7"},        {"1234", U"1234"}, {"abc", U"abc"},
+      {"a&&b", U"a&b"}, {"&Open", U"Open"}, {"3", U"3"},
   };
   for (const auto& c : cases) {
     label_->SetCaption(c.caption);

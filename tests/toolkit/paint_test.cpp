@@ -2,9 +2,9 @@
 // repaint rules of Visible.
 #include <gtest/gtest.h>
 
+#include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/image.h"
 #include "toolkit/system_colors.h"
-#include "tests/toolkit/toolkit_test_util.h"
 
 namespace toolkit {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
-#include "tests/toolkit/toolkit_test_util.h"
 
 namespace toolkit {
 namespace {
@@ -59,46 +59,70 @@ TEST_F(RoutingTest, PressAndReleaseTable) {
   const MouseButton kL = MouseButton::kLeft, kR = MouseButton::kRight, kM = MouseButton::kMiddle;
   const std::vector<GestureCase> cases = {
       {"click on the top picture",
-       [](HeadlessBackend& b, WindowHandle w) { b.Press(w, 60, 30); b.Release(w, 61, 31); },
+       [](HeadlessBackend& b, WindowHandle w) {
+         b.Press(w, 60, 30);
+         b.Release(w, 61, 31);
+       },
        {"top.click"}},
       {"click on the background",
-       [](HeadlessBackend& b, WindowHandle w) { b.Press(w, 5, 5); b.Release(w, 5, 5); },
+       [](HeadlessBackend& b, WindowHandle w) {
+         b.Press(w, 5, 5);
+         b.Release(w, 5, 5);
+       },
        {"bg.click"}},
       {"see-through or uncovered parts still belong to the control: release at its last pixel",
-       [](HeadlessBackend& b, WindowHandle w) { b.Press(w, 89, 49); b.Release(w, 89, 49); },
+       [](HeadlessBackend& b, WindowHandle w) {
+         b.Press(w, 89, 49);
+         b.Release(w, 89, 49);
+       },
        {"top.click"}},
       {"press on top, drag out, release outside its rectangle",
        [](HeadlessBackend& b, WindowHandle w) {
-         b.Press(w, 60, 30); b.MoveMouse(w, 10, 10, kLeftButton); b.Release(w, 10, 10);
+         b.Press(w, 60, 30);
+         b.MoveMouse(w, 10, 10, kLeftButton);
+         b.Release(w, 10, 10);
        },
        {"top.move(-40,-10)"}},
       {"press on top, leave the window, release outside it",
        [](HeadlessBackend& b, WindowHandle w) {
-         b.Press(w, 60, 30); b.MoveMouse(w, -5, -7, kLeftButton); b.Release(w, -5, -7);
+         b.Press(w, 60, 30);
+         b.MoveMouse(w, -5, -7, kLeftButton);
+         b.Release(w, -5, -7);
        },
        {"top.move(-55,-27)"}},
       {"press on top, drag out and back, release inside",
        [](HeadlessBackend& b, WindowHandle w) {
-         b.Press(w, 60, 30); b.MoveMouse(w, 300, 300, kLeftButton); b.Release(w, 55, 25);
+         b.Press(w, 60, 30);
+         b.MoveMouse(w, 300, 300, kLeftButton);
+         b.Release(w, 55, 25);
        },
        {"top.move(250,280)", "top.click"}},
       {"press on the background, drag over top, release there: the background clicks",
        [](HeadlessBackend& b, WindowHandle w) {
-         b.Press(w, 10, 10); b.MoveMouse(w, 60, 30, kLeftButton); b.Release(w, 60, 30);
+         b.Press(w, 10, 10);
+         b.MoveMouse(w, 60, 30, kLeftButton);
+         b.Release(w, 60, 30);
        },
        {"bg.move(60,30)", "bg.click"}},
       {"press on the background, release outside the window",
-       [](HeadlessBackend& b, WindowHandle w) { b.Press(w, 10, 10); b.Release(w, 250, 10); },
+       [](HeadlessBackend& b, WindowHandle w) {
+         b.Press(w, 10, 10);
+         b.Release(w, 250, 10);
+       },
        {}},
       {"right and middle buttons never click",
        [=](HeadlessBackend& b, WindowHandle w) {
-         b.Press(w, 60, 30, kR); b.Release(w, 60, 30, kR);
-         b.Press(w, 60, 30, kM); b.Release(w, 60, 30, kM);
+         b.Press(w, 60, 30, kR);
+         b.Release(w, 60, 30, kR);
+         b.Press(w, 60, 30, kM);
+         b.Release(w, 60, 30, kM);
        },
        {}},
       {"a right press does not capture",
        [=](HeadlessBackend& b, WindowHandle w) {
-         b.Press(w, 60, 30, kR); b.MoveMouse(w, 10, 10, kRightButton); b.Release(w, 10, 10, kR);
+         b.Press(w, 60, 30, kR);
+         b.MoveMouse(w, 10, 10, kRightButton);
+         b.Release(w, 10, 10, kR);
        },
        {"bg.move(10,10)"}},
       {"double-click: a click, then the double-click and no second click",
@@ -106,14 +130,22 @@ TEST_F(RoutingTest, PressAndReleaseTable) {
        {"top.move(10,10)", "top.click", "top.dblclick"}},
       {"a third quick press starts a new pair: it clicks again",
        [=](HeadlessBackend& b, WindowHandle w) {
-         b.DoubleClick(w, 60, 30, kL); b.Press(w, 60, 30, kL, 3); b.Release(w, 60, 30, kL);
+         b.DoubleClick(w, 60, 30, kL);
+         b.Press(w, 60, 30, kL, 3);
+         b.Release(w, 60, 30, kL);
        },
        {"top.move(10,10)", "top.click", "top.dblclick", "top.click"}},
       {"labels stack above earlier pictures",
-       [](HeadlessBackend& b, WindowHandle w) { b.Press(w, 121, 11); b.Release(w, 121, 11); },
+       [](HeadlessBackend& b, WindowHandle w) {
+         b.Press(w, 121, 11);
+         b.Release(w, 121, 11);
+       },
        {"label.click"}},
       {"moves without a button go to the control under the pointer",
-       [](HeadlessBackend& b, WindowHandle w) { b.MoveMouse(w, 60, 30); b.MoveMouse(w, 20, 80); },
+       [](HeadlessBackend& b, WindowHandle w) {
+         b.MoveMouse(w, 60, 30);
+         b.MoveMouse(w, 20, 80);
+       },
        {"top.move(10,10)", "bg.move(20,80)"}},
   };
   for (const GestureCase& c : cases) {
@@ -134,8 +166,8 @@ TEST_F(RoutingTest, HiddenAndDisabledControlsAreSkipped) {
   top_->SetEnabled(false);
   h_.backend.Click(W(), 60, 30);
   h_.Drain();
-  EXPECT_EQ(log_, (std::vector<std::string>{"bg.move(60,30)", "bg.click", "bg.move(60,30)",
-                                            "bg.click"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"bg.move(60,30)", "bg.click", "bg.move(60,30)", "bg.click"}));
 }
 
 TEST_F(RoutingTest, CaptureHeldUntilLeftRelease) {

@@ -186,8 +186,7 @@ bool HeadlessBackend::Accepts(const BackendEvent& event) const {
     case Type::kMouseWheel:
     case Type::kKeyDown: {
       auto it = windows_.find(event.window);
-      return it != windows_.end() && it->second.exists && it->second.visible &&
-             it->second.enabled;
+      return it != windows_.end() && it->second.exists && it->second.visible && it->second.enabled;
     }
     default:
       return true;

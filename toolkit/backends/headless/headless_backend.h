@@ -41,8 +41,7 @@ class HeadlessBackend : public Backend {
     Rect last_dirty;
   };
 
-  explicit HeadlessBackend(Size screen = {1024, 768},
-                           StartupShow startup = StartupShow::kNormal);
+  explicit HeadlessBackend(Size screen = {1024, 768}, StartupShow startup = StartupShow::kNormal);
 
   // The script. While a callback runs, what it adds comes next, before the
   // rest of the script.
