@@ -33,7 +33,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,20 +235,13 @@ class SdlBackend : public Backend {
                     .Intersect(Rect{0, 0, surface->w, surface->h});
     if (area.Empty()) return;
     SDL_Rect rect{area.left, area.top, area.width, area.height};
-    const Color* source = frame.Row(area.top) + area.left;
-    auto* target = static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(area.top) * surface->pitch +
-                   ptrdiff_t(area.left) * surface->format->BytesPerPixel;
-    int source_pitch = frame.Width() * int(sizeof(Color));
-    if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-        surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-      for (int y = 0; y < area.height; ++y) {
-        std::memcpy(target + ptrdiff_t(y) * surface->pitch, source + ptrdiff_t(y) * frame.Width(),
-                    size_t(area.width) * sizeof(Color));
-      }
-    } else {
-      SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGB888, source, source_pitch,
-                        surface->format->format, target, surface->pitch);
-    }
+    // A row copy where the surface is XRGB8888 too, as on 24-bit X visuals.
+    SDL_ConvertPixels(
+        area.width, area.height, SDL_PIXELFORMAT_RGB888, frame.Row(area.top) + area.left,
+        frame.Width() * int(sizeof(Color)), surface->format->format,
+        static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(area.top) * surface->pitch +
+            ptrdiff_t(area.left) * surface->format->BytesPerPixel,
+        surface->pitch);
     SDL_UpdateWindowSurfaceRects(w, &rect, 1);
   }
 
