@@ -91,8 +91,8 @@ class Win32WritableFile : public WritableFile {
  public:
   // Raises what opening `name` for writing in place would raise.
   explicit Win32WritableFile(const std::string& name) {
-    guard_.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    guard_.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!guard_.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
     // Full paths from here: ReplaceFileA does not resolve relative ones
     // everywhere.
@@ -143,8 +143,8 @@ class Win32WritableFile : public WritableFile {
       }
     } else {
       guard_.Drop();
-      if (!ReplaceFileA(target_.c_str(), temp_.c_str(), nullptr,
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      if (!ReplaceFileA(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr)) {
         DWORD code = GetLastError();
         // The old file is still in place: another program has it open in a
         // way that forbids replacing it, which is a sharing conflict.
@@ -165,8 +165,8 @@ class Win32WritableFile : public WritableFile {
 class Win32FileSystem : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
     return std::make_unique<Win32ReadableFile>(handle);
   }

@@ -160,8 +160,8 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
   Put("kel.ini", "1\r\na.kel\r\n");
   {
     // Another program writing the file: neither reading nor replacing.
-    HANDLE writer = CreateFileA("kel.ini", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE writer =
+        CreateFileA("kel.ini", GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kSharingViolation);
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);

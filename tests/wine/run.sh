@@ -2,6 +2,7 @@
 # Runs a Windows program under Wine in a prefix of its own, preparing the
 # prefix on first use (once, even when many tests start together):
 #   run.sh PREFIX_DIR PROGRAM.exe [ARGS...]
+#   run.sh PREFIX_DIR              (only prepares the prefix)
 # Exits with the program's exit code. A crash ends the run at once: Wine's
 # crash dialog is switched off, so nothing waits for a click.
 set -euo pipefail
@@ -24,4 +25,5 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 
+[ $# -eq 0 ] && exit 0
 exec "$wine" "$@"

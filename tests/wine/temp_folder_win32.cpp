@@ -1,0 +1,77 @@
+// The mount list tests' folder and file helpers on Windows: what
+// tests/mountlist/temp_folder.cpp does with POSIX calls, done with
+// std::filesystem and file attributes. A file mode's owner write bit is the
+// read-only attribute: 0644 is a normal file, 0444 a read-only one.
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/mountlist/temp_folder.h"
+
+namespace mountlist_test {
+
+TempFolder::TempFolder() {
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (unsigned n = GetTickCount() ^ GetCurrentProcessId();; ++n) {
+    std::filesystem::path candidate = base / ("kelini-test-" + std::to_string(n));
+    if (CreateDirectoryA(candidate.string().c_str(), nullptr)) {
+      path_ = candidate.string();
+      break;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot make a folder");
+  }
+  std::filesystem::current_path(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::filesystem::current_path(previous_);
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode) {
+  SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+  }
+  SetFileAttributesA(name.c_str(), (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
+}
+
+std::optional<std::string> ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string ListFolder(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
+
+mode_t ModeOf(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
+}
+
+}  // namespace mountlist_test
