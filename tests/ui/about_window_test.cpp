@@ -20,6 +20,7 @@ TEST(AboutWindowTest, OpensAndClosesOverAMainWindowThatIsNotBuiltAgain) {
   run.WriteFile("kel.ini", "1\r\na.kel\r\n");
   run.WriteFile("b.kel");
   run.ClickRow(1, 5);
+  run.ClickRow(0, 60);  // selects a.kel
   // A package file that appears later would show if the list were built again.
   run.Then([&] { run.WriteFile("late.kel"); });
   struct Showing {
@@ -38,7 +39,8 @@ TEST(AboutWindowTest, OpensAndClosesOverAMainWindowThatIsNotBuiltAgain) {
   run.SwitchAwayAndBack();
   bool main_active = false;
   run.Then([&] { main_active = run.Backend().ActiveWindow() == ui::Form1->Handle(); });
-  run.ClickRow(0, 5);  // and takes it again afterwards
+  // The list has the focus again, with a.kel still selected.
+  run.PressKey(toolkit::Key::kSpace);
   EXPECT_FALSE(run.Run());
 
   ASSERT_EQ(showings.size(), 3u);
@@ -60,9 +62,9 @@ TEST(AboutWindowTest, CentredAtFirstShowingAndKeptThere) {
     toolkit::Size screen;
     toolkit::Point about, main;
   };
-  for (const Case& c : {Case{{1024, 768}, {323, 267}, {315, 239}},
-                        Case{{1280, 1024}, {451, 395}, {443, 367}},
-                        Case{{300, 200}, {0, 0}, {0, 0}}}) {
+  for (const Case& c :
+       {Case{{1024, 768}, {323, 267}, {315, 239}}, Case{{1280, 1024}, {451, 395}, {443, 367}},
+        Case{{300, 200}, {0, 0}, {0, 0}}}) {
     SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
     UiRun run;
     run.WriteFile("kel.ini", "0\r\n");

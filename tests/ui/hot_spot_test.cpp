@@ -78,8 +78,8 @@ struct GestureCase {
 };
 
 TEST(HotSpotTest, PressDragReleaseOutcomes) {
-  const Point main_corner{298, 207};   // a see-through corner of the lit button
-  const Point about_strip{366, 223};   // the strip the About highlight leaves bare
+  const Point main_corner{298, 207};  // a see-through corner of the lit button
+  const Point about_strip{366, 223};  // the strip the About highlight leaves bare
   const std::vector<GestureCase> cases = {
       {"main: press and release on the lit button", Window::kMain,
        [&](UiRun& r) {
@@ -104,6 +104,16 @@ TEST(HotSpotTest, PressDragReleaseOutcomes) {
          r.Release(Window::kMain, kOkButton);
        },
        true, true},
+      {"main: press on the background, drag through the hot-spot and off it, release",
+       Window::kMain,
+       [](UiRun& r) {
+         r.Press(Window::kMain, kMainBackground);
+         r.Move(Window::kMain, kOkButton, kHeld);
+         r.Move(Window::kMain, {-20, 400}, kHeld);
+         r.Move(Window::kMain, {300, 210}, kHeld);
+         r.Release(Window::kMain, {300, 210});
+       },
+       false, false},
       {"main: click on the background, button unlit", Window::kMain,
        [](UiRun& r) { r.Click(Window::kMain, kMainBackground); }, false, false},
       {"main: right click on the lit button", Window::kMain,
@@ -142,7 +152,10 @@ TEST(HotSpotTest, PressDragReleaseOutcomes) {
        },
        false, true},
       {"about: click on the banner, button unlit", Window::kAbout,
-       [](UiRun& r) { r.Click(Window::kAbout, {100, 70}); }, false, false},
+       [](UiRun& r) {
+         r.Click(Window::kAbout, {100, 70});
+       },
+       false, false},
       {"about: right click on the lit button", Window::kAbout,
        [](UiRun& r) {
          r.Move(Window::kAbout, kAboutButton);
@@ -179,6 +192,23 @@ TEST(HotSpotTest, PressDragReleaseOutcomes) {
       EXPECT_EQ(run.MountFile(), kMountFile);
     }
   }
+}
+
+TEST(HotSpotTest, LightingALitButtonAgainRepaintsNothing) {
+  UiRun run;
+  run.WriteFile("kel.ini", kMountFile);
+  int presents_lit = 0, presents_after = 0;
+  auto presents = [&run] { return run.Backend().Window(ui::Form1->Handle()).presents; };
+  run.Press(Window::kMain, kMainBackground);
+  run.Move(Window::kMain, kOkButton, kHeld);
+  run.Then([&] { presents_lit = presents(); });
+  run.Move(Window::kMain, {306, 215}, kHeld);
+  run.Move(Window::kMain, {348, 260}, kHeld);
+  run.Then([&] { presents_after = presents(); });
+  EXPECT_FALSE(run.Run());
+  EXPECT_TRUE(run.Lit(Window::kMain));
+  EXPECT_GT(presents_lit, 0);
+  EXPECT_EQ(presents_after, presents_lit);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "toolkit/check_list_box.h"
 #include "toolkit/system_colors.h"
 #include "ui/Kel.h"
+#include "ui/kel2.h"
 
 namespace ui_test {
 namespace {
@@ -29,6 +30,7 @@ struct BuildCase {
 };
 
 TEST(MainWindowBuildTest, FirstActivationShowsTheMountFileThenTheFolder) {
+  // clang-format off
   const std::vector<BuildCase> cases = {
       {"named files checked, the rest after them",
        "2\r\na.kel\r\nb.kel\r\n", {"b.kel", "c.kel"}, {},
@@ -63,6 +65,7 @@ TEST(MainWindowBuildTest, FirstActivationShowsTheMountFileThenTheFolder) {
       {"no mount file: nothing, and the folder is not scanned",
        std::nullopt, {"a.kel"}, {}, {}, ""},
   };
+  // clang-format on
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.what);
     UiRun run;
@@ -98,13 +101,20 @@ TEST(MainWindowRunTest, TicksThenTheLitOkButtonSaveAndEnd) {
   run.WriteFile("kel.ini", "2\r\na.kel\r\nb.kel\r\n");
   run.WriteFile("b.kel");
   run.WriteFile("c.kel");
-  run.ClickRow(1, 5);                    // b.kel's check box: unticked
-  run.ClickRow(2, 40);                   // c.kel's text: selected
-  run.PressKey(Key::kSpace);             // and ticked
+  run.ClickRow(1, 5);         // b.kel's check box: unticked
+  run.ClickRow(2, 40);        // c.kel's text: selected
+  run.PressKey(Key::kSpace);  // and ticked
+  run.OpenAbout();
+  run.CloseAbout();
   run.ClickOk();
   EXPECT_TRUE(run.Run()) << "the save ends the program";
   EXPECT_EQ(run.MountFile(), "2\r\na.kel\r\nc.kel\r\n");
   EXPECT_TRUE(run.ErrorBoxes().empty());
+  // One taskbar entry, the program's, on the main window.
+  const auto& main = run.Backend().Window(ui::Form1->Handle());
+  EXPECT_TRUE(main.taskbar_entry);
+  EXPECT_EQ(main.title, "Kel Ini Manager");
+  EXPECT_FALSE(run.Backend().Window(ui::Form2->Handle()).taskbar_entry);
 }
 
 struct TickCase {
@@ -116,12 +126,12 @@ struct TickCase {
 TEST(MainWindowRunTest, TicksByMouseAndSpace) {
   const std::vector<TickCase> cases = {
       {"left click 14 pixels from the row's left", [](UiRun& r) { r.ClickRow(0, 14); }, true},
-      {"left click 15 pixels from the row's left only selects",
-       [](UiRun& r) { r.ClickRow(0, 15); }, false},
+      {"left click 15 pixels from the row's left only selects", [](UiRun& r) { r.ClickRow(0, 15); },
+       false},
       {"right click in the check column", [](UiRun& r) { r.ClickRow(0, 5, MouseButton::kRight); },
        true},
-      {"middle click in the check column",
-       [](UiRun& r) { r.ClickRow(0, 5, MouseButton::kMiddle); }, true},
+      {"middle click in the check column", [](UiRun& r) { r.ClickRow(0, 5, MouseButton::kMiddle); },
+       true},
       {"double-click on the check box",
        [](UiRun& r) { r.DoubleClick(Window::kMain, UiRun::RowPoint(0, 5)); }, false},
       {"double-click on the text",
@@ -181,9 +191,13 @@ TEST(MainWindowRunTest, SaveWritesOnlyTheCheckedEntries) {
   const std::vector<Case> cases = {
       {"nothing checked", "2\r\na.kel\r\nb.kel\r\n", {0, 1}, "0\r\n"},
       {"an empty list", "", {}, "0\r\n"},
-      {"a name twice, a trailing blank kept", "3\r\nx.kel\r\nx.kel\r\ny.kel \r\n", {},
+      {"a name twice, a trailing blank kept",
+       "3\r\nx.kel\r\nx.kel\r\ny.kel \r\n",
+       {},
        "3\r\nx.kel\r\nx.kel\r\ny.kel \r\n"},
-      {"a wrong count line is put right", "7\r\na.kel\r\n\r\n\r\nb.kel", {},
+      {"a wrong count line is put right",
+       "7\r\na.kel\r\n\r\n\r\nb.kel",
+       {},
        "2\r\na.kel\r\nb.kel\r\n"},
   };
   for (const Case& c : cases) {

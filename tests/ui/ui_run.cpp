@@ -84,9 +84,8 @@ void UiRun::Move(Window window, Point p, uint32_t shift) {
 }
 
 void UiRun::Press(Window window, Point p, MouseButton button, int clicks) {
-  Step(window, [this, p, button, clicks](WindowHandle h) {
-    backend_.Press(h, p.x, p.y, button, clicks);
-  });
+  Step(window,
+       [this, p, button, clicks](WindowHandle h) { backend_.Press(h, p.x, p.y, button, clicks); });
 }
 
 void UiRun::Release(Window window, Point p, MouseButton button) {

@@ -41,7 +41,7 @@ struct ErrorBoxSeen {
 std::ostream& operator<<(std::ostream& out, const ErrorBoxSeen& box);
 
 // Points of the two windows' layouts.
-inline constexpr toolkit::Point kOkButton{327, 237};     // inside the main hot-spot
+inline constexpr toolkit::Point kOkButton{327, 237};  // inside the main hot-spot
 inline constexpr toolkit::Point kSunIcon{368, 24};
 inline constexpr toolkit::Point kAboutButton{340, 200};  // inside the About hot-spot
 inline constexpr toolkit::Point kMainBackground{250, 100};
