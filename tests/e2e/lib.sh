@@ -23,10 +23,13 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kelini-e2e.XXXXXX")
 E2E_PIDS=()
 
 e2e_cleanup() {
-  local pid
+  local pid i
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     pid=${E2E_PIDS[i]}
     kill "$pid" 2>/dev/null || true
+    # Two seconds to end, then no choice.
+    for _ in $(seq 100); do process_gone "$pid" && break; sleep 0.02; done
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$E2E_TMP"
