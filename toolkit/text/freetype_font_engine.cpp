@@ -191,12 +191,15 @@ class FreeTypeFontEngine : public FontEngine {
     FcPattern* match = FcFontMatch(config_, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return file;
-    FcChar8* matched_family = nullptr;
+    // A face may carry several family names ("DejaVu Sans", "DejaVu Sans Condensed").
+    bool same_family = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; !same_family && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
+         ++i) {
+      same_family = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    }
     FcChar8* path = nullptr;
     int index = 0;
-    bool same_family =
-        FcPatternGetString(match, FC_FAMILY, 0, &matched_family) == FcResultMatch &&
-        FcStrCmpIgnoreCase(matched_family, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
     if ((same_family || !exact) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       file = FontFile{reinterpret_cast<const char*>(path), index};
