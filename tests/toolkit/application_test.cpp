@@ -331,8 +331,9 @@ TEST_F(ApplicationTest, EndOfSessionInsideAModalShowingEndsTheRun) {
   backend_.EndSession();
   App().Run();
   EXPECT_FALSE(returned_into_handler);
+  const WindowHandle windows[] = {Main(), Other()};
   app_.reset();  // the clean-up: every window hidden and destroyed
-  for (WindowHandle w : {Main(), Other()}) {
+  for (WindowHandle w : windows) {
     EXPECT_FALSE(State(w).visible);
     EXPECT_FALSE(State(w).exists);
   }
