@@ -211,6 +211,35 @@ TEST(MainWindowRunTest, SaveWritesOnlyTheCheckedEntries) {
   }
 }
 
+TEST(MainWindowRunTest, NamesTheListCannotShowWholeAreSavedWhole) {
+  const std::string long_name = std::string(5000, 'n') + ".kel";
+  const std::string with_nul("a\0b.kel", 7);
+  const std::string mount_file = "2\r\n" + long_name + "\r\n" + with_nul + "\r\n";
+  UiRun run;
+  run.WriteFile("kel.ini", mount_file);
+  run.ClickOk();
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.MountFile(), mount_file);
+}
+
+TEST(MainWindowRunTest, StartedMinimisedReadsTheMountFileWhenFirstRestored) {
+  UiRun run;
+  run.WriteFile("kel.ini", "1\r\na.kel\r\n");
+  run.Backend().SetStartupShow(toolkit::StartupShow::kMinimizedNoActivate);
+  Entries before;
+  bool shown_before = true;
+  run.Then([&] {
+    before = run.Entries();
+    shown_before = run.Shown(Window::kMain);
+  });
+  run.RestoreProgram();
+  EXPECT_FALSE(run.Run());
+  EXPECT_EQ(before, Entries{});
+  EXPECT_FALSE(shown_before);
+  EXPECT_EQ(run.Entries(), (Entries{{"a.kel", true}}));
+  EXPECT_TRUE(run.Shown(Window::kMain));
+}
+
 TEST(MainWindowRunTest, SaveRecreatesAMountFileRemovedAfterTheBuild) {
   UiRun run;
   run.WriteFile("kel.ini", "1\r\ngone.kel\r\n");
@@ -240,6 +269,8 @@ TEST(MainWindowErrorTest, MissingMountFileShowsOneBoxAndLeavesTheListEmpty) {
   // once a mount file is there.
   run.Then([&] { run.WriteFile("kel.ini", "1\r\nlate.kel\r\n"); });
   run.SwitchAwayAndBack();
+  run.MinimizeProgram();
+  run.RestoreProgram();
   run.OpenAbout();
   run.CloseAbout();
   run.OpenAbout();
@@ -383,6 +414,19 @@ TEST(MainWindowPixelsTest, SixteenEntriesBringTheScrollBar) {
         ASSERT_NE(c, toolkit::kColorSilver);
       }
     }
+  }
+}
+
+TEST(MainWindowPixelsTest, LongEntryIsCutAtTheListsEdge) {
+  UiRun run;
+  run.WriteFile("kel.ini", "1\r\n" + std::string(200, 'W') + ".kel\r\n");
+  run.Run();
+  EXPECT_FALSE(ui::Form1->ListBox1->ScrollBarVisible());
+  // Right of the list and below it, only the background picture.
+  const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
+  for (const toolkit::Rect& beside :
+       {toolkit::Rect{16 + 177, 48, 40, 201}, toolkit::Rect{16, 48 + 201, 177, 4}}) {
+    EXPECT_EQ(Region(run.Frame(Window::kMain), beside), Region(background, beside));
   }
 }
 

@@ -115,6 +115,14 @@ void UiRun::SwitchAwayAndBack() {
   });
 }
 
+void UiRun::MinimizeProgram() {
+  Step(Window::kMain, [this](WindowHandle h) { backend_.MinimizeProgram(h); });
+}
+
+void UiRun::RestoreProgram() {
+  Step(Window::kMain, [this](WindowHandle h) { backend_.RestoreProgram(h); });
+}
+
 void UiRun::Then(std::function<void()> step) { backend_.Then(std::move(step)); }
 
 void UiRun::ClickOk() {

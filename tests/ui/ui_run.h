@@ -85,6 +85,9 @@ class UiRun {
   void CloseRequest();
   // The user switches to another program and back.
   void SwitchAwayAndBack();
+  // The user minimises the program from its taskbar entry, or restores it.
+  void MinimizeProgram();
+  void RestoreProgram();
   // Runs `step` at this point of the run.
   void Then(std::function<void()> step);
 
