@@ -162,16 +162,24 @@ void TCheckListBox::MouseDown(MouseButton button, uint32_t, int x, int y, int) {
   if (button == MouseButton::kLeft) {
     SetItemIndex(row);
     EnsureVisible(row);
+    selecting_ = true;
   }
   if (x - rows.left < kCheckColumnWidth) Toggle(row);
 }
 
 void TCheckListBox::MouseUp(MouseButton button, uint32_t, int, int) {
-  if (button == MouseButton::kLeft) thumb_grab_ = -1;
+  if (button == MouseButton::kLeft) CancelMode();
 }
 
 void TCheckListBox::MouseMove(uint32_t shift, int x, int y) {
   TControl::MouseMove(shift, x, y);
+  if (selecting_ && Items.Count() > 0) {
+    const Rect rows = RowsRect();
+    const int under = top_index_ + (y - rows.top) / ItemHeight() - (y < rows.top ? 1 : 0);
+    const int last_shown = std::min(Items.Count(), top_index_ + VisibleRows()) - 1;
+    SetItemIndex(std::clamp(under, top_index_, last_shown));
+    return;
+  }
   if (thumb_grab_ < 0) return;
   const ScrollBarLayout s = ScrollBar();
   const int travel = s.track.height - s.thumb.height;
@@ -223,7 +231,10 @@ void TCheckListBox::KeyDown(Key key, uint32_t) {
   EnsureVisible(target);
 }
 
-void TCheckListBox::CancelMode() { thumb_grab_ = -1; }
+void TCheckListBox::CancelMode() {
+  thumb_grab_ = -1;
+  selecting_ = false;
+}
 
 void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   const bool selected = i == item_index_;

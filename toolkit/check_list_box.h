@@ -106,6 +106,8 @@ class TCheckListBox : public TControl {
   toolkit::Color color_;
   // Dragging the thumb: the pointer's offset into the thumb, or -1.
   int thumb_grab_ = -1;
+  // The left button went down on a row: moves select the row under it.
+  bool selecting_ = false;
 };
 
 }  // namespace toolkit

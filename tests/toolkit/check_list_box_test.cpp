@@ -101,6 +101,15 @@ TEST_F(CheckListBoxTest, MousePressTable) {
       {"below the last row toggles nothing",
        [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kRowLeft + 3, RowY(3)); }, false, -1,
        0},
+      {"dragging with the left button moves the selection, and toggles nothing",
+       [=](HeadlessBackend& b, WindowHandle w) {
+         b.Press(w, kRowLeft + 40, RowY(2));
+         b.MoveMouse(w, kRowLeft + 3, RowY(1), kLeftButton);
+         b.MoveMouse(w, kRowLeft + 3, -50, kLeftButton);
+         b.Release(w, kRowLeft + 3, -50);
+         b.MoveMouse(w, kRowLeft + 40, RowY(2));
+       },
+       false, 0, 0},
       {"the frame is not a row", [=](HeadlessBackend& b, WindowHandle w) { b.Click(w, kLeft, y0); },
        false, -1, 0},
   };
