@@ -6,10 +6,10 @@
 // start-up show request. Input comes from the script: events, and callbacks
 // that run when the toolkit waits for the next message after the events
 // before them, so after it has painted (a test can look at frames and state
-// in the middle of a nested modal loop, and add input from there). Like a real window system it drops
-// pointer and key input to a disabled or hidden window. When the script is
-// exhausted WaitEvent returns kEndSession, so a test never hangs. It has no
-// system error box: the toolkit draws its own.
+// in the middle of a nested modal loop, and add input from there). Like a real window system it
+// drops pointer and key input to a disabled or hidden window. When the script is exhausted
+// WaitEvent returns kEndSession, so a test never hangs. It has no system error box: the toolkit
+// draws its own.
 #ifndef KELINI_TOOLKIT_BACKENDS_HEADLESS_HEADLESS_BACKEND_H_
 #define KELINI_TOOLKIT_BACKENDS_HEADLESS_HEADLESS_BACKEND_H_
 
