@@ -170,3 +170,30 @@ e2e_expect_pixel() {
     sleep 0.05
   done
 }
+
+# Prints the last screenshot's pixels at the points X,Y..., one a line as
+# six hex digits.
+e2e_pixels() {
+  local format="" point
+  for point in "$@"; do format+="%[hex:p{$point}]\n"; done
+  convert "$E2E_SHOT" -depth 8 -format "$format" info:- | tr 'A-F' 'a-f'
+}
+
+# Waits until one screenshot shows every X,Y=COLOR given; on the timeout
+# fails, naming the points that differ.
+# e2e_expect_pixels X,Y=COLOR...
+e2e_expect_pixels() {
+  local deadline=$((SECONDS + E2E_TIMEOUT)) points=() wanted=() seen i wrong
+  for i in "$@"; do points+=("${i%=*}") wanted+=("${i#*=}"); done
+  while :; do
+    e2e_screenshot
+    mapfile -t seen < <(e2e_pixels "${points[@]}")
+    wrong=""
+    for i in "${!points[@]}"; do
+      [ "${seen[i]:-}" = "${wanted[i]}" ] || wrong+=" ${points[i]} is ${seen[i]:-none}, not ${wanted[i]};"
+    done
+    [ -z "$wrong" ] && return 0
+    ((SECONDS < deadline)) || e2e_fail "on screen:$wrong"
+    sleep 0.05
+  done
+}

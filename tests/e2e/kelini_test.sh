@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# The real program in a real X session (Xvfb, openbox), driven by xdotool
+# like a player would, in a freshly prepared game folder; checked by the mount
+# file's bytes, the exit code and the pixels on screen.
+# kelini_test.sh KELINI SKIN_PIXELS {save|missing-mount-file|about|wm-close|skin}
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+source "$(dirname "$0")/lib.sh"
+
+program=$1
+skin_pixels=$2
+case_name=$3
+out=$E2E_TMP/kelini.out
+game=$E2E_TMP/game
+mkdir "$game"
+
+# The screen, and where the two windows must come up: centred.
+readonly kScreenWidth=1024 kScreenHeight=768
+readonly kMainLeft=$(((kScreenWidth - 394) / 2)) kMainTop=$(((kScreenHeight - 289) / 2))
+readonly kAboutLeft=$(((kScreenWidth - 377) / 2)) kAboutTop=$(((kScreenHeight - 234) / 2))
+# Client points of the main window: inside the OK button's hot-spot, on the
+# sun icon, and over plain background.
+readonly kHotSpot="327 238" kSunIcon="368 24" kBackground="250 100"
+# Client point inside the About window's hot-spot.
+readonly kAboutHotSpot="340 200"
+
+# Writes the mount file from its lines, each ended by CR LF.
+write_mount_file() {
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line"; done >"$game/kel.ini"
+}
+
+# Fails unless the mount file holds exactly the lines given, each ended by
+# CR LF, and nothing else.
+expect_mount_file() {
+  local line expected=$E2E_TMP/expected.ini
+  for line in "$@"; do printf '%s\r\n' "$line"; done >"$expected"
+  cmp -s "$expected" "$game/kel.ini" ||
+    e2e_fail "kel.ini is $(od -An -c "$game/kel.ini" | tr -s ' '), expected $(od -An -c "$expected" | tr -s ' ')"
+}
+
+start_program() {
+  (cd "$game" && exec "$program") >"$out" 2>"$out.err" &
+  E2E_PID=$!
+  E2E_PIDS+=("$E2E_PID")
+}
+
+# Prints the ids of the visible windows titled "Kel Ini Manager" whose size
+# is (or, with "!", is not) WIDTHxHEIGHT.
+windows_sized() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Kel Ini Manager$' 2>/dev/null); do
+    read -r _ _ w h < <(e2e_window_rect "$id")
+    if [ "$1" = "!" ]; then
+      if [ "${w}x$h" != "$2" ]; then echo "$id"; fi
+    elif [ "${w}x$h" = "$1" ]; then
+      echo "$id"
+    fi
+  done
+}
+main_window_up() { [ -n "$(windows_sized 394x289)" ]; }
+error_box_up() { [ -n "$(windows_sized ! 394x289)" ]; }
+error_box_gone() { ! error_box_up; }
+about_up() { xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1; }
+about_gone() { ! about_up; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Waits for the main window and checks that it is borderless and centred.
+wait_main_window() {
+  e2e_until "$E2E_TIMEOUT" "the main window" main_window_up
+  main=$(windows_sized 394x289 | head -n1)
+  read -r x y w h < <(e2e_window_rect "$main")
+  [ "$x $y ${w}x$h" = "$kMainLeft $kMainTop 394x289" ] || e2e_fail "main window at $x $y ${w}x$h"
+}
+
+# Screen point of the main window's client point X Y, as "X,Y".
+at() { echo "$((kMainLeft + $1)),$((kMainTop + $2))"; }
+about_at() { echo "$((kAboutLeft + $1)),$((kAboutTop + $2))"; }
+point_to() {
+  timeout "$E2E_TIMEOUT" xdotool mousemove --sync "${1%,*}" "${1#*,}" || e2e_fail "pointer to $1"
+}
+click_on() { point_to "$1" && xdotool click "${2:-1}"; }
+
+# The check list: rows of 13 pixels inside a 2-pixel frame at 16, 48; each
+# row's check box at its left, 1 pixel in. A tick pixel in the box's middle
+# is black when ticked, white when not; the box's corner is white for any
+# entry and the list's silver where there is none.
+check_box() { at 21 $((52 + 13 * $1)); }
+tick_of() { at 25 $((56 + 13 * $1)); }
+expect_ticks() {  # one 1 or 0 a row, from the top
+  local row=0 t points=()
+  for t in "$@"; do
+    if [ "$t" = 1 ]; then points+=("$(tick_of $row)=000000"); else points+=("$(tick_of $row)=ffffff"); fi
+    row=$((row + 1))
+  done
+  ((row == 0)) || points+=("$(check_box $((row - 1)))=ffffff")
+  points+=("$(check_box $row)=c0c0c0")
+  e2e_expect_pixels "${points[@]}"
+}
+
+# The colour the skins give the main window's client point X Y, with the OK
+# button lit (LIT=1) or not: the highlight where its picture is not white,
+# the sun icon where it is not purple, the window colour in the last column,
+# else the background. Only for points that no label or list covers.
+skin_colour() {
+  local x=$1 y=$2 lit=$3 colour
+  if ((x == 393)); then
+    "$skin_pixels" window-colour
+    return
+  fi
+  if ((lit && x >= 296 && x < 296 + 71 && y >= 205 && y < 205 + 71)); then
+    colour=$("$skin_pixels" "main-highlight:$((x - 296)),$((y - 205))")
+    [ "$colour" != ffffff ] && { echo "$colour"; return; }
+  fi
+  if ((x >= 360 && x < 377 && y >= 16 && y < 32)); then
+    colour=$("$skin_pixels" "sun-icon:$((x - 360)),$((y - 16))")
+    [ "$colour" != 800080 ] && { echo "$colour"; return; }
+  fi
+  "$skin_pixels" "main-background:$x,$y"
+}
+
+# Expects the skins on screen at each client point "X,Y" given.
+expect_skin() {
+  local lit=$1 point points=()
+  shift
+  for point in "$@"; do
+    points+=("$(at "${point%,*}" "${point#*,}")=$(skin_colour "${point%,*}" "${point#*,}" "$lit")")
+  done
+  e2e_expect_pixels "${points[@]}"
+}
+
+# Lights the OK button by a move into its hot-spot.
+light_ok_button() {
+  point_to "$(at $kHotSpot)"
+  expect_skin 1 "$(tr ' ' , <<<"$kHotSpot")" 331,240
+}
+
+expect_exit_code_0() {
+  e2e_wait_exit "$E2E_PID"
+  [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
+}
+
+e2e_start_display "${kScreenWidth}x$kScreenHeight"
+# The pointer starts off the windows, so nothing is lit by accident.
+point_to 5,5
+
+case $case_name in
+  save)
+    # Ticks one package that the mount file lacks, unticks one it names, and
+    # saves with the lit OK button.
+    write_mount_file 2 a.kel b.kel
+    touch "$game/b.kel" "$game/c.kel" "$game/D.KEL" "$game/notes.txt"
+    start_program
+    wait_main_window
+    expect_ticks 1 1 0 0  # a.kel, b.kel, c.kel, D.KEL
+    click_on "$(check_box 2)"
+    click_on "$(check_box 1)"
+    expect_ticks 1 0 1 0
+    light_ok_button
+    xdotool click 1
+    expect_exit_code_0
+    expect_mount_file 2 a.kel c.kel
+    ;;
+  missing-mount-file)
+    # One error box at start, dismissed by a key; the list stays empty and a
+    # save writes a mount file that holds only the count 0.
+    touch "$game/a.kel"
+    start_program
+    wait_main_window
+    e2e_until "$E2E_TIMEOUT" "the error box" error_box_up
+    box=$(windows_sized ! 394x289 | head -n1)
+    e2e_until "$E2E_TIMEOUT" "the error box to take the focus" active_is "$box"
+    xdotool key Return
+    e2e_until "$E2E_TIMEOUT" "the error box to go" error_box_gone
+    e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
+    expect_ticks  # no entry
+    light_ok_button
+    xdotool click 1
+    expect_exit_code_0
+    expect_mount_file 0
+    ;;
+  about)
+    # The sun icon opens the About window centred; its lit button closes it;
+    # the ticks stay; opened again its button is unlit; the mount file is
+    # not touched.
+    write_mount_file 2 a.kel b.kel
+    cp "$game/kel.ini" "$E2E_TMP/before.ini"
+    touch "$game/c.kel"
+    start_program
+    wait_main_window
+    expect_ticks 1 1 0
+    click_on "$(check_box 0)"
+    expect_ticks 0 1 0
+    for showing in first second; do
+      click_on "$(at $kSunIcon)"
+      e2e_until "$E2E_TIMEOUT" "the About window" about_up
+      about=$(xdotool search --onlyvisible --name '^Form2$' | head -n1)
+      read -r x y w h < <(e2e_window_rect "$about")
+      [ "$x $y ${w}x$h" = "$kAboutLeft $kAboutTop 377x234" ] ||
+        e2e_fail "About window at $x $y ${w}x$h"
+      read -r ax ay <<<"$kAboutHotSpot"
+      e2e_expect_pixels "$(about_at "$ax" "$ay")=$("$skin_pixels" "about-background:$ax,$ay")"
+      point_to "$(about_at "$ax" "$ay")"
+      e2e_expect_pixels "$(about_at "$ax" "$ay")=$("$skin_pixels" "about-highlight:$((ax - 319)),$((ay - 184))")"
+      xdotool click 1
+      e2e_until "$E2E_TIMEOUT" "the About window to close ($showing showing)" about_gone
+      e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
+      expect_ticks 0 1 0
+      point_to "$(at $kBackground)"
+    done
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    cmp -s "$E2E_TMP/before.ini" "$game/kel.ini" || e2e_fail "kel.ini changed"
+    ;;
+  wm-close)
+    # A close request of the window manager ends the program without saving.
+    write_mount_file 2 a.kel b.kel
+    cp "$game/kel.ini" "$E2E_TMP/before.ini"
+    touch "$game/c.kel"
+    start_program
+    wait_main_window
+    expect_ticks 1 1 0
+    click_on "$(check_box 2)"
+    expect_ticks 1 1 1
+    light_ok_button
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    cmp -s "$E2E_TMP/before.ini" "$game/kel.ini" || e2e_fail "kel.ini changed"
+    ;;
+  skin)
+    # The skins where they belong: the background, the sun icon (its purple
+    # see-through), the window colour in the last column; the lit OK button
+    # over the hot-spot (its white corners see-through), unlit again off it.
+    write_mount_file 1 a.kel
+    start_program
+    wait_main_window
+    expect_ticks 1
+    points=(250,100 300,150 392,288 393,0 393,144 393,288 361,17 368,24 376,31 360,32
+            327,238 331,240 297,206 366,275 368,277 305,214 349,261)
+    expect_skin 0 "${points[@]}"
+    light_ok_button
+    expect_skin 1 "${points[@]}"
+    # Inside the highlight's rectangle but off the hot-spot: still lit.
+    point_to "$(at 300 210)"
+    point_to "$(at 366 276)"
+    expect_skin 1 "${points[@]}"
+    # Over the background again: unlit.
+    point_to "$(at 290 210)"
+    expect_skin 0 "${points[@]}"
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    ;;
+  *) e2e_fail "no case '$case_name'" ;;
+esac
+echo "PASS $case_name"
