@@ -150,6 +150,36 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
   EXPECT_GE(backend_.DroppedInput(), 2);
 }
 
+TEST_F(ApplicationTest, AModalShowingLeftForAnotherProgramActivatesNothingAfter) {
+  on_button = [&] { other_->ShowModal(); };
+  backend_.Click(Main(), 5, 5);
+  backend_.FocusOut(Other());  // the user switches to another program
+  backend_.Click(Other(), 5, 5);
+  backend_.Then([&] {
+    EXPECT_EQ(backend_.ActiveWindow(), 0u);
+    EXPECT_EQ(App().ActiveForm(), nullptr);
+    EXPECT_TRUE(State(Main()).enabled);
+    EXPECT_EQ(App().FocusRecord(), main_);
+  });
+  backend_.FocusIn(Main());  // and comes back
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(ApplicationTest, TerminateDuringAModalShowingEndsItWithCancel) {
+  std::vector<std::string> log;
+  on_button = [&] { log.push_back("result " + std::to_string(other_->ShowModal())); };
+  TImage* quit = other_->Add<TImage>();
+  quit->SetBounds(50, 0, 20, 20);
+  quit->OnClick = [&](TObject*) { App().Terminate(); };
+  backend_.Click(Main(), 5, 5);
+  backend_.Click(Other(), 55, 5);
+  App().Run();
+  EXPECT_EQ(log, std::vector<std::string>{"result 2"});
+  EXPECT_FALSE(other_->Visible());
+}
+
 TEST_F(ApplicationTest, AVisibleFormCannotBeShownModally) {
   other_->Show();
   try {
