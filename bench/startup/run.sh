@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Runs the start-up benchmark on a private Xvfb (1024 x 768) with openbox.
+# run.sh STARTUP_BENCH [benchmark flags...]
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+e2e_start_display 1024x768
+"$@"

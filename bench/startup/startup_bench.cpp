@@ -1,0 +1,316 @@
+// The whole program's start, timed from outside as a player sees it: from the
+// moment it is launched in a game folder until the screen shows its first
+// frame with the mount list built. Side by side, the yardsticks: a bare SDL
+// window of the same size that presents one frame, and `ls -f | sort -f` on
+// the same folder.
+//
+// The program is the real build/kelini, untouched: this watcher forks it in
+// a prepared folder, then reads back a few pixels of the main window through
+// X every half millisecond until the count label shows its aqua digits and
+// the list's first row shows its check box. Both appear in the same frame,
+// which the build paints only once it has completed. The program then gets
+// SIGTERM, which ends it without saving; its peak memory comes from wait4().
+//
+// Needs a display with a window manager (the first activation, which builds
+// the list, waits for the focus): bench/startup/run.sh gives it a private
+// Xvfb with openbox. At the end it prints the goals and whether they are met.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kMainWidth = 394;
+constexpr int kMainHeight = 289;
+constexpr auto kPollInterval = std::chrono::microseconds(500);
+constexpr auto kGiveUp = std::chrono::seconds(60);
+
+// The display the programs show on, opened once.
+struct Screen {
+  Display* display = nullptr;
+  Window root = 0;
+  int width = 0;
+  int height = 0;
+  // The main window's client origin: it comes up centred.
+  int left = 0;
+  int top = 0;
+};
+
+const Screen& TheScreen() {
+  static const Screen screen = [] {
+    Screen s;
+    s.display = XOpenDisplay(nullptr);
+    if (s.display == nullptr) {
+      std::fprintf(stderr, "startup_bench: no X display; run it through bench/startup/run.sh\n");
+      std::exit(2);
+    }
+    // Not handed down to the programs started here.
+    fcntl(ConnectionNumber(s.display), F_SETFD, FD_CLOEXEC);
+    s.root = DefaultRootWindow(s.display);
+    s.width = DisplayWidth(s.display, DefaultScreen(s.display));
+    s.height = DisplayHeight(s.display, DefaultScreen(s.display));
+    s.left = std::max(0, (s.width - kMainWidth) / 2);
+    s.top = std::max(0, (s.height - kMainHeight) / 2);
+    return s;
+  }();
+  return screen;
+}
+
+// The main window's client rectangle X, Y, W x H as it is on screen now.
+class Grab {
+ public:
+  Grab(int x, int y, int width, int height) : x_(x), y_(y) {
+    const Screen& s = TheScreen();
+    image_ = XGetImage(s.display, s.root, s.left + x, s.top + y, width, height, AllPlanes,
+                       ZPixmap);
+  }
+  ~Grab() {
+    if (image_ != nullptr) XDestroyImage(image_);
+  }
+  Grab(const Grab&) = delete;
+  Grab& operator=(const Grab&) = delete;
+
+  bool Valid() const { return image_ != nullptr; }
+  // 0xRRGGBB at client X, Y.
+  unsigned long At(int x, int y) const { return XGetPixel(image_, x - x_, y - y_) & 0xFFFFFF; }
+
+ private:
+  int x_;
+  int y_;
+  XImage* image_ = nullptr;
+};
+
+// The program's first frame with the list built: the count label (at 144, 20)
+// shows aqua digits, and the first row's check box, 1 pixel into the list's
+// client area (18, 50), has its white interior.
+bool MountListShown() {
+  const Grab grab(18, 20, 186, 44);
+  if (!grab.Valid() || grab.At(21, 52) != 0xFFFFFF) return false;
+  for (int y = 20; y < 40; ++y) {
+    for (int x = 144; x < 204; ++x) {
+      if (grab.At(x, y) == 0x00FFFF) return true;
+    }
+  }
+  return false;
+}
+
+// The bare window's one frame: its colour (32, 128, 192) in the middle.
+bool BareFrameShown() {
+  const Grab grab(kMainWidth / 2, kMainHeight / 2, 1, 1);
+  return grab.Valid() && grab.At(kMainWidth / 2, kMainHeight / 2) == 0x2080C0;
+}
+
+// A game folder of `packages` empty package files, every other one in upper
+// case, with a mount file that names half of them (in reverse order), made
+// once per size and removed at the end.
+class GameFolders {
+ public:
+  ~GameFolders() {
+    if (!base_.empty()) fs::remove_all(base_);
+  }
+
+  const std::string& Get(int packages) {
+    auto found = folders_.find(packages);
+    if (found != folders_.end()) return found->second;
+    if (base_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "kelini-startup.XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+      base_ = pattern;
+    }
+    const fs::path folder = base_ / std::to_string(packages);
+    fs::create_directory(folder);
+    std::vector<std::string> names;
+    for (int i = 0; i < packages; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, i % 2 ? "PKG_%06d.KEL" : "pkg_%06d.kel", i);
+      names.push_back(name);
+      std::ofstream(folder / name).put('K');
+    }
+    std::ofstream mount_file(folder / "kel.ini", std::ios::binary);
+    mount_file << packages / 2 << "\r\n";
+    for (int i = packages - 1; i >= 0; --i) {
+      if (i % 4 < 2) mount_file << names[i] << "\r\n";
+    }
+    return folders_[packages] = folder.string();
+  }
+
+ private:
+  fs::path base_;
+  std::map<int, std::string> folders_;
+};
+
+GameFolders& Folders() {
+  static GameFolders folders;
+  return folders;
+}
+
+// Seconds of every timed start, by what started, for the goals at the end.
+std::map<std::string, std::vector<double>>& Samples() {
+  static std::map<std::string, std::vector<double>> samples;
+  return samples;
+}
+
+pid_t Launch(const std::vector<std::string>& argv, const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    if (chdir(folder.c_str()) == 0) execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Neither program's frame on screen: the last start has gone.
+bool ScreenClear() { return !MountListShown() && !BareFrameShown(); }
+
+bool WaitUntil(bool (*condition)(), Clock::time_point deadline) {
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return true;
+}
+
+// Launches `program` in `folder`, times it until `shown`, ends it; records
+// the time and the peak memory. Errors end the benchmark with a message.
+void TimeStart(benchmark::State& state, const std::string& key, const std::string& program,
+               const std::string& folder, bool (*shown)()) {
+  long peak_kb = 0;
+  for (auto _ : state) {
+    // The last one's window must be gone first.
+    if (!WaitUntil(ScreenClear, Clock::now() + kGiveUp)) {
+      state.SkipWithError("the screen still shows the last start");
+      return;
+    }
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Launch({program}, folder);
+    bool seen = false;
+    int status = 0;
+    bool ended = false;
+    while (!(seen = shown())) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      if (Clock::now() - start > kGiveUp) break;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    struct rusage usage {};
+    if (!ended) {
+      kill(pid, SIGTERM);
+      wait4(pid, &status, 0, &usage);
+    }
+    if (!seen) {
+      state.SkipWithError((program + (ended ? " ended before its first frame"
+                                            : " showed no first frame within 60 s"))
+                              .c_str());
+      return;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError((program + " did not end with code 0 on SIGTERM").c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+    Samples()[key].push_back(seconds);
+    peak_kb = std::max(peak_kb, usage.ru_maxrss);
+  }
+  state.counters["peak_MB"] = double(peak_kb) / 1024;
+}
+
+void BM_BareWindow(benchmark::State& state) {
+  TimeStart(state, "bare", BARE_WINDOW_PROGRAM, Folders().Get(1000), BareFrameShown);
+}
+
+void BM_Kelini(benchmark::State& state) {
+  const int packages = int(state.range(0));
+  TimeStart(state, "kelini/" + std::to_string(packages), KELINI_PROGRAM,
+            Folders().Get(packages), MountListShown);
+}
+
+// Listing and sorting the folder as the shell does it, for scale.
+void BM_ListAndSort(benchmark::State& state) {
+  const int packages = int(state.range(0));
+  const std::string& folder = Folders().Get(packages);
+  const std::string key = "ls/" + std::to_string(packages);
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Launch({"/bin/sh", "-c", "ls -f | sort -f >/dev/null"}, folder);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("ls -f | sort -f failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    Samples()[key].push_back(seconds);
+  }
+}
+
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kelini)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAndSort)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Prints each goal whose figures were measured in this run.
+void ReportGoals() {
+  auto& samples = Samples();
+  auto ms = [&](const std::string& key) { return Median(samples[key]) * 1000; };
+  auto has = [&](const std::string& key) { return !samples[key].empty(); };
+  std::printf("\nStart-up goals (medians):\n");
+  if (has("bare") && has("kelini/1000")) {
+    const double goal = 1.25 * ms("bare");
+    std::printf("  1,000 packages: %.1f ms; goal 1.25 x bare window %.1f ms = %.1f ms: %s\n",
+                ms("kelini/1000"), ms("bare"), goal, ms("kelini/1000") <= goal ? "met" : "MISSED");
+  }
+  if (has("bare") && has("kelini/100000") && has("ls/100000")) {
+    const double goal = ms("bare") + 2 * ms("ls/100000");
+    std::printf(
+        "  100,000 packages: %.1f ms; goal bare window %.1f ms + 2 x ls -f | sort -f %.1f ms = "
+        "%.1f ms: %s\n",
+        ms("kelini/100000"), ms("bare"), ms("ls/100000"), goal,
+        ms("kelini/100000") <= goal ? "met" : "MISSED");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TheScreen();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ReportGoals();
+  return 0;
+}
