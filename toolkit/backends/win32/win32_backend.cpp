@@ -301,7 +301,6 @@ class Win32Backend : public Backend {
   BackendEvent WaitEvent() override {
     BackendEvent event;
     while (!PeekEvent(&event)) WaitMessage();
-    events_.pop_front();
     return event;
   }
 
@@ -318,6 +317,7 @@ class Win32Backend : public Backend {
     }
     if (events_.empty()) return false;
     *event = events_.front();
+    events_.pop_front();
     return true;
   }
 
