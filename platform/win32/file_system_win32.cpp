@@ -11,6 +11,7 @@
 // program is writing or holds without letting others write.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,30 @@ using win32::RaiseLastError;
 // The folder part of a full path, with its trailing separator.
 std::string FolderOf(const std::string& path) {
   return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+// Whether `name` itself matches `mask` ('*' any run, '?' any one byte),
+// ignoring the case of a to z. FindFirstFileA also matches a name by its
+// short alias ("y.kelp" as "Y~1.KEL" for "*.kel"); those are left out.
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || fold(mask[m]) == fold(name[n]))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
 }
 
 std::string FullPath(const std::string& name) {
@@ -102,8 +127,10 @@ class Win32WritableFile : public WritableFile {
       BY_HANDLE_FILE_INFORMATION info;
       if (!GetFileInformationByHandle(guard_.get(), &info)) RaiseLastError();
       // Writing a hidden or system file over is refused, as CREATE_ALWAYS
-      // with normal attributes refuses it.
-      if (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+      // with normal attributes refuses it; and a read-only one also where the
+      // system lets this user open it for writing (Wine run by root).
+      if (info.dwFileAttributes &
+          (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) {
         RaiseError(kAccessDenied);
       }
       // Keep the name as the folder spells it ("KEL.INI" stays "KEL.INI").
@@ -194,6 +221,7 @@ class Win32FileSystem : public FileSystem {
 
   std::vector<std::string> FindFiles(const std::string& mask) override {
     std::vector<std::string> names;
+    std::string_view name_mask = std::string_view(mask).substr(mask.find_last_of("\\/:") + 1);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(mask.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
@@ -204,7 +232,9 @@ class Win32FileSystem : public FileSystem {
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
-      if (!(found.dwFileAttributes & kLeftOut)) names.emplace_back(found.cFileName);
+      if (!(found.dwFileAttributes & kLeftOut) && MatchesMask(found.cFileName, name_mask)) {
+        names.emplace_back(found.cFileName);
+      }
     } while (FindNextFileA(find, &found));
     DWORD code = GetLastError();
     FindClose(find);

@@ -132,26 +132,13 @@ TEST_F(Win32FileSystemTest, AnUncommittedOrFailedWriteLeavesTheOldBytes) {
 }
 
 TEST_F(Win32FileSystemTest, RefusesReadOnlyHiddenAndSystemFilesLeavingThemAsTheyWere) {
-  struct Case {
-    DWORD attributes;
-    const char* what;
-  };
-  for (Case c : {Case{FILE_ATTRIBUTE_READONLY, "read-only"}, Case{FILE_ATTRIBUTE_HIDDEN, "hidden"},
-                 Case{FILE_ATTRIBUTE_SYSTEM, "system"}}) {
-    SCOPED_TRACE(c.what);
-    Put("kel.ini", "1\r\na.kel\r\n", c.attributes);
-    if (c.attributes == FILE_ATTRIBUTE_READONLY) {
-      // Wine run by root writes read-only files: there is nothing to refuse.
-      HANDLE probe = CreateFileA("kel.ini", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        SetFileAttributesA("kel.ini", FILE_ATTRIBUTE_NORMAL);
-        continue;
-      }
-    }
+  for (DWORD attributes : {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    SCOPED_TRACE(attributes);
+    Put("kel.ini", "1\r\na.kel\r\n", attributes);
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kAccessDenied);
-    EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+    EXPECT_TRUE(GetFileAttributesA("kel.ini") & attributes) << "the mark stays";
     SetFileAttributesA("kel.ini", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
     EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
   }
 }
@@ -211,6 +198,7 @@ TEST_F(Win32FileSystemTest, ScanFindsVisibleFilesOfTheMaskInListOrder) {
   Put("hidden.kel", "", FILE_ATTRIBUTE_HIDDEN);
   Put("system.kel", "", FILE_ATTRIBUTE_SYSTEM);
   Put("notes.txt", "");
+  Put("long-name.kelp", "");  // found by its short alias, LONG-N~1.KEL
   CreateDirectoryA("folder.kel", nullptr);
   EXPECT_EQ(ScanDirectory(fs_, dir_, "*.kel"),
             (std::vector<std::string>{"A.kel", "b.kel", "c.KEL", "read-only.kel"}));

@@ -6,18 +6,14 @@
 #   kelini_e2e_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE PREFIX_DIR CASE
 #
 # Cases: save, missing, about, readonly, close, end-session. "readonly" runs
-# as a user other than root (root's Wine writes read-only files), with a
-# prefix of that user's own beside PREFIX_DIR.
+# through as_user.sh, with that user's prefix in wine-user beside PREFIX_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 kelini=$1 probe=$2 prefix=$3 case=$4
 
 if [ "$case" = readonly ] && [ "$(id -u)" -eq 0 ]; then
-  home=$(dirname "$prefix")/wine-nobody
-  mkdir -p "$home"
-  chown nobody:nogroup "$home"
-  exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env HOME="$home" bash "$0" "$kelini" "$probe" "$home/prefix" "$case"
+  home=$(dirname "$prefix")/wine-user
+  exec "$here/as_user.sh" "$home" bash "$0" "$kelini" "$probe" "$home/prefix" "$case"
 fi
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}

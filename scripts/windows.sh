@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles the self-contained build-win/Kelini.exe
+# with mingw-w64 and runs every test of that build under Wine: the unit tests
+# of the platform, the mount list, the toolkit and the windows, then the
+# end-to-end tests of Kelini.exe on Xvfb with openbox. Exits non-zero when the
+# build or any test fails; prints how long each part took.
+#
+#   scripts/windows.sh [BUILD_DIR]      (default build-win)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build-win}
+jobs=$(nproc)
+start=$SECONDS
+
+say() { echo "== windows: $*"; }
+
+say "cross build ($build)"
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake --build "$build" -j "$jobs" || exit 1
+built=$SECONDS
+
+# Kelini.exe needs no DLL beside it: only the system's own.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/Kelini.exe" | awk '/DLL Name:/ {print $3}')
+for dll in $imports; do
+  case ${dll,,} in
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll | advapi32.dll) ;;
+    *) echo "Kelini.exe needs $dll beside it" >&2; exit 1 ;;
+  esac
+done
+
+say "preparing the Wine prefixes"
+for prefix in "$build/wineprefix" "$build/wineprefix-e2e"; do
+  timeout 300 tests/wine/run.sh "$(realpath -m "$prefix")" || exit 1
+done
+prepared=$SECONDS
+
+# A small volume for the full-disk case, where this machine lets us mount one.
+small=$build/small-volume
+cleanup() { mountpoint -q "$small" 2>/dev/null && umount "$small"; }
+trap cleanup EXIT
+mkdir -p "$small"
+if mountpoint -q "$small" || mount -t tmpfs -o size=256k tmpfs "$small" 2>/dev/null; then
+  export KELINI_SMALL_VOLUME="Z:$(realpath "$small" | tr / '\\')"
+else
+  say "no small volume can be mounted here: the full-disk case is skipped"
+fi
+
+# Left out: the two tables whose cases include a folder holding both a.kel and
+# A.kel, which a Windows file system cannot hold (every other case of theirs
+# runs in the Linux build).
+case_sensitive_only='^(MainWindowBuildTest\.FirstActivationShowsTheMountFileThenTheFolder|MountListTest\.BuildsEntriesAndCountFromFileAndFolder)$'
+
+say "tests under Wine"
+(cd "$build" && ctest --output-on-failure -j "$jobs" -E "$case_sensitive_only")
+status=$?
+
+echo "windows: build $((built - start))s, Wine prefixes $((prepared - built))s," \
+  "tests $((SECONDS - prepared))s, total $((SECONDS - start))s"
+exit $status
