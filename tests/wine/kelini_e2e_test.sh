@@ -5,7 +5,8 @@
 #
 #   kelini_e2e_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE PREFIX_DIR CASE
 #
-# Cases: save, missing, about, readonly, close, end-session. "readonly" runs
+# Cases: save, drag, missing, about, readonly, close, end-session, and the
+# shortcut's start-up show requests minimized and maximized. "readonly" runs
 # through as_user.sh, with that user's prefix in wine-user beside PREFIX_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,11 +54,18 @@ wait_window() {
 no_error_box() { test "$(wmctrl -l | grep -c 'Kel Ini Manager$')" -eq 2; }
 # True while the screen's rectangle X Y W H differs from DIGEST.
 region_differs() { e2e_screenshot; test "$(e2e_region_digest "$1" "$2" "$3" "$4")" != "$5"; }
+region_same() { ! region_differs "$@"; }
 
+# start_kelini [minimized|maximized]: as a shortcut so set would start it.
 start_kelini() {
   e2e_start_display 800x600
   cd "$game"
-  e2e_spawn "$E2E_TMP/kelini.out" "$here/run.sh" "$prefix" "$kelini"
+  if [ $# -eq 0 ]; then
+    e2e_spawn "$E2E_TMP/kelini.out" "$here/run.sh" "$prefix" "$kelini"
+  else
+    e2e_spawn "$E2E_TMP/kelini.out" "$here/run.sh" "$prefix" \
+      "$(dirname "$probe")/launch_with_show.exe" "$1" "$kelini"
+  fi
   cd - >/dev/null
 }
 # Closes the program from its taskbar entry: the application window's close.
@@ -117,12 +125,22 @@ save() {
   local unlit
   e2e_screenshot
   unlit=$(e2e_region_digest $(ok_rect))
-  point 327 237 "$MX" "$MY"
-  e2e_until "$E2E_TIMEOUT" "the OK button to light" region_differs $(ok_rect) "$unlit"
+  e2e_until "$E2E_TIMEOUT" "the OK button to light" moved_into_hot_spot "$unlit"
   click 327 237 "$MX" "$MY"
 }
+# Moves the pointer within the hot-spot (one pixel each way in turn, so that
+# every call is a move the window sees); true once the button shows lit.
+moved_into_hot_spot() {
+  nudge=$((1 - ${nudge:-0}))
+  point $((327 + nudge)) 237 "$MX" "$MY"
+  sleep 0.05
+  region_differs $(ok_rect) "$1"
+}
 
-start_kelini
+case $case in
+  minimized | maximized) start_kelini "$case" ;;
+  *) start_kelini ;;
+esac
 case $case in
   save)
     read -r MX MY < <(wait_window 394 289)
@@ -166,6 +184,54 @@ case $case in
     expect_exit_0
     expect_bytes "$game/kel.ini" '3\r\na.kel\r\nb.kel\r\nc.kel\r\n'
     ;;
+  drag)
+    # Held from the background, the pointer lights the button only inside
+    # the hot-spot, outside the window too; released there, it saves.
+    read -r MX MY < <(wait_window 394 289)
+    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    point 250 150 "$MX" "$MY"
+    e2e_screenshot
+    unlit=$(e2e_region_digest $(ok_rect))
+    xdotool mousedown 1
+    point 327 237 "$MX" "$MY"
+    e2e_until "$E2E_TIMEOUT" "the OK button to light" region_differs $(ok_rect) "$unlit"
+    point 327 330 "$MX" "$MY"  # below the window
+    e2e_until "$E2E_TIMEOUT" "the OK button to go out" region_same $(ok_rect) "$unlit"
+    point 327 237 "$MX" "$MY"
+    e2e_until "$E2E_TIMEOUT" "the OK button to light again" region_differs $(ok_rect) "$unlit"
+    xdotool mouseup 1
+    expect_exit_0
+    expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
+    ;;
+  minimized)
+    # Only the taskbar entry, minimised; the mount file is read when the user
+    # first restores the program.
+    e2e_until "$E2E_TIMEOUT" "the taskbar entry" has_window 1 1
+    app=$(wmctrl -lG | awk '$5 == 1 && $6 == 1 && /Kel Ini Manager$/ {print $1; exit}')
+    e2e_until "$E2E_TIMEOUT" "the entry to be minimised" sh -c "xprop -id $app WM_STATE | grep -q Iconic"
+    sleep 1
+    no_window 394 289 || e2e_fail "the main window shows at a minimised start"
+    printf '1\r\nz.kel\r\n' >"$game/kel.ini"
+    wmctrl -i -a "$app"
+    read -r MX MY < <(wait_window 394 289)
+    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    save
+    expect_exit_0
+    expect_bytes "$game/kel.ini" '1\r\nz.kel\r\n'
+    ;;
+  maximized)
+    # The whole screen: the layout at the top left, the window colour beyond.
+    read -r MX MY < <(wait_window 800 600)
+    [ "$MX $MY" = "0 0" ] || e2e_fail "the maximised window is at $MX $MY"
+    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    window_colour=$(e2e_pixel 393 100)
+    for at in "393 280" "600 100" "700 500" "100 590"; do
+      [ "$(e2e_pixel $at)" = "$window_colour" ] || e2e_fail "the pixel at $at is not the window colour"
+    done
+    tick_and_save
+    expect_exit_0
+    expect_bytes "$game/kel.ini" '2\r\nb.kel\r\nc.kel\r\n'
+    ;;
   readonly)
     chmod 444 "$game/kel.ini"
     read -r MX MY < <(wait_window 394 289)
@@ -183,6 +249,17 @@ case $case in
     ;;
   close)
     read -r MX MY < <(wait_window 394 289)
+    # The taskbar entry: the title and MAINICON, 32 x 32, see-through around
+    # the wheel. The windows themselves have none.
+    app=$(wmctrl -lG | awk '$5 == 1 && $6 == 1 && /Kel Ini Manager$/ {print $1; exit}')
+    main=$(wmctrl -lG | awk '$5 == 394 && $6 == 289 {print $1; exit}')
+    xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+      e2e_fail "the main window has a taskbar entry of its own"
+    mapfile -t icon < <(xprop -id "$app" -notype 32c _NET_WM_ICON | cut -d= -f2 | tr -d ' ' | tr , '\n')
+    opaque=0
+    for pixel in "${icon[@]:2:1024}"; do ((pixel >> 24 == 255)) && opaque=$((opaque + 1)); done
+    [ "${icon[*]:0:3}" = "32 32 0" ] && ((opaque > 300 && opaque < 1000)) ||
+      e2e_fail "taskbar icon ${icon[*]:0:3}..., $opaque opaque pixels"
     click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
     close_from_taskbar
     expect_exit_0

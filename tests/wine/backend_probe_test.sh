@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Win32 backend under Wine in a real X session, through the backend probe
+# of tests/e2e: the hidden application window as the one taskbar entry with
+# the title and the icon, borderless windows where they were asked to be with
+# their pixels, real clicks, double-clicks, the wheel and keys, an owned window
+# that takes the focus, minimising and restoring from the taskbar entry, its
+# close, and the session's end; exit code 0.
+#   backend_probe_test.sh PROBE_EXE PREFIX_DIR {input|end-session}
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+probe=$1 prefix=$2 case_name=$3
+E2E_TIMEOUT=${E2E_TIMEOUT:-20}
+source "$here/../e2e/lib.sh"
+trap 'e2e_fail "line $LINENO: $BASH_COMMAND"' ERR
+timeout 300 "$here/run.sh" "$prefix"
+out=$E2E_TMP/probe.out
+cr=$'\r?'  # a Windows program ends its lines with CR LF
+
+e2e_start_display 640x480
+e2e_spawn "$out" "$here/run.sh" "$prefix" "$probe"
+e2e_wait_line "$out" '^focus-in main'
+
+# Two X windows titled "Kel Probe": the 1 x 1 application window, which is the
+# taskbar entry, and the main window itself, which is not.
+sized() { wmctrl -lG | awk -v w="$1" -v h="$2" '$5 == w && $6 == h && / Kel Probe$/ {print $1; exit}'; }
+app=$(sized 1 1)
+main=$(sized 160 120)
+[ -n "$app" ] && [ -n "$main" ] || e2e_fail "windows: $(wmctrl -lG)"
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+  e2e_fail "the main window has a taskbar entry of its own"
+if xprop -id "$app" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; then
+  e2e_fail "the application window has no taskbar entry"
+fi
+# The icon, 32 x 32: see-through where the bitmap has its bottom-left colour,
+# opaque grey in the middle.
+mapfile -t icon < <(xprop -id "$app" -notype 32c _NET_WM_ICON | cut -d= -f2 | tr -d ' ' | tr , '\n')
+[ "${icon[*]:0:3}" = "32 32 0" ] && [ "${icon[2 + 16 * 32 + 16]}" = $((0xff808080)) ] ||
+  e2e_fail "icon is ${icon[*]:0:3} ... ${icon[2 + 16 * 32 + 16]:-}"
+
+read -r x y w h < <(e2e_window_rect "$main")
+[ "$x $y $w $h" = "100 100 160 120" ] || e2e_fail "main window at $x $y ${w}x$h"
+e2e_expect_pixel 110 110 ff0000
+e2e_expect_pixel 250 210 0000ff
+
+case $case_name in
+  input)
+    xdotool mousemove --sync 130 150 click 1
+    e2e_wait_line "$out" '^down main x=30 y=50 button=0 clicks=1'
+    e2e_wait_line "$out" '^up main x=30 y=50 button=0'
+    e2e_expect_pixel 130 150 00ff00
+    # The second press of a double-click.
+    xdotool mousemove --sync 200 150 click --repeat 2 --delay 50 1
+    e2e_wait_line "$out" '^down main x=100 y=50 button=0 clicks=2'
+    # Presses 10 pixels apart are two single clicks.
+    xdotool mousemove --sync 130 150 click 1 mousemove --sync 140 150 click 1
+    e2e_wait_line "$out" '^down main x=40 y=50 button=0 clicks=1'
+    xdotool mousemove --sync 200 160 click 3
+    e2e_wait_line "$out" '^down main x=100 y=60 button=1 clicks=1'
+    xdotool mousemove --sync 200 170 click 2
+    e2e_wait_line "$out" '^down main x=100 y=70 button=2 clicks=1'
+    xdotool mousemove --sync 150 150 click 4
+    e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=1 '
+    xdotool key space shift+Tab Escape Home
+    e2e_wait_line "$out" "^key main .*key=1 shift=0$cr\$"
+    e2e_wait_line "$out" "^key main .*key=4 shift=1$cr\$"
+    e2e_wait_line "$out" '^key main .*key=3 '
+    e2e_wait_line "$out" '^key main .*key=11 '
+    # Return opens the owned window, which takes the focus and has no
+    # taskbar entry; Escape there hands the focus back.
+    xdotool key Return
+    e2e_wait_line "$out" '^focus-in owned'
+    e2e_expect_pixel 310 310 ffff00
+    owned=$(wmctrl -lG | awk '$5 == 80 && $6 == 60 {print $1; exit}')
+    xprop -id "$owned" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+      e2e_fail "the owned window has a taskbar entry"
+    xdotool key Escape
+    e2e_until "$E2E_TIMEOUT" "focus back in the main window" \
+      sh -c "tail -n1 '$out' | grep -q '^focus-in main'"
+    # The taskbar entry minimises and restores the program.
+    xdotool windowminimize "$app"
+    e2e_wait_line "$out" '^minimized main'
+    e2e_until "$E2E_TIMEOUT" "the main window to hide" sh -c "! wmctrl -l | grep -q '^$main '"
+    wmctrl -i -a "$app"
+    e2e_wait_line "$out" '^restored main'
+    e2e_expect_pixel 110 110 ff0000
+    wmctrl -i -c "$app"
+    e2e_wait_line "$out" '^close main'
+    ;;
+  end-session)
+    timeout "$E2E_TIMEOUT" "$here/run.sh" "$prefix" wineboot --end-session
+    e2e_wait_line "$out" '^end-session'
+    ;;
+  *) e2e_fail "no case '$case_name'" ;;
+esac
+
+e2e_wait_exit "$E2E_PID"
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
+e2e_log "backend $case_name: passed"
