@@ -82,6 +82,8 @@ case $case_name in
     e2e_until "$E2E_TIMEOUT" "the main window to hide" sh -c "! wmctrl -l | grep -q '^$main '"
     wmctrl -i -a "$app"
     e2e_wait_line "$out" '^restored main'
+    e2e_until "$E2E_TIMEOUT" "focus back in the main window" \
+      sh -c "tail -n1 '$out' | grep -q '^focus-in main'"
     e2e_expect_pixel 110 110 ff0000
     wmctrl -i -c "$app"
     e2e_wait_line "$out" '^close main'

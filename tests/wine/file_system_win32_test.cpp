@@ -161,6 +161,20 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
     std::unique_ptr<ReadableFile> second = fs_.OpenForReading("kel.ini");
   }
   {
+    // A reader that lets others write but not delete: the new content cannot
+    // take the old one's place.
+    HANDLE reader = CreateFileA("kel.ini", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CodeOf([&] { Replace("kel.ini", "0\r\n"); }), kSharingViolation);
+    CloseHandle(reader);
+    EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+    // No temporary file of ours is left (Wine's ReplaceFileA may leave one).
+    for (const std::string& name : Listing()) {
+      EXPECT_FALSE(name.starts_with("kel") && name.ends_with(".tmp")) << name;
+    }
+  }
+  {
     // While a new content is written the old file is held as a writer holds it.
     std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kSharingViolation);

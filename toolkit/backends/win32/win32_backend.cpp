@@ -9,7 +9,7 @@
 //    such resource). Its menu offers restore, minimise and close; close
 //    becomes a close request of the window with the taskbar entry, minimise
 //    hides every window with it (kMinimized), restore brings them back
-//    (kRestored). It is disabled with that window.
+//    with the focus where it was (kRestored). It is disabled with that window.
 //  - Borderless popup windows (WS_POPUP), created hidden; showing at a
 //    position with or without activation, hiding without activating another,
 //    activating.
@@ -389,6 +389,10 @@ class Win32Backend : public Backend {
               DefWindowProcA(hwnd, message, wparam, lparam);
               ShowOwnedPopups(hwnd, TRUE);
               Push({.type = Type::kRestored, .window = taskbar_window_});
+              // The focus goes back to the window that had it.
+              if (Win32Window* w = Find(focused_); w != nullptr && IsWindowVisible(w->hwnd)) {
+                Activate(focused_);
+              }
               return 0;
             }
             break;
@@ -475,6 +479,7 @@ class Win32Backend : public Backend {
         Push(e);
         return 0;
       case WM_SETFOCUS:
+        focused_ = handle;
         Push({.type = Type::kFocusIn, .window = handle});
         return 0;
       case WM_KILLFOCUS:
@@ -497,6 +502,7 @@ class Win32Backend : public Backend {
   WindowHandle last_handle_ = 0;
   WindowHandle taskbar_window_ = 0;
   WindowHandle captured_ = 0;
+  WindowHandle focused_ = 0;  // the window that last took the focus
   StartupShow startup_show_ = StartupShow::kNormal;
   std::deque<BackendEvent> events_;
 };
