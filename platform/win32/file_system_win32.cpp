@@ -2,13 +2,14 @@
 // GetLastError gives: Windows codes need no mapping.
 //
 // The mount file is read with read access, shared for reading, open existing.
-// A new content is written to a temporary file beside it, flushed, and then
-// put in place by ReplaceFileA (which keeps the old file's name, attributes
-// and security) or, when there is no old file, MoveFileExA. While it is
-// written the old file is held open with write access, shared for reading, so
-// the same refusals as writing it in place come at once: 5 for a read-only,
-// hidden or system file or a folder of that name, 32 for a file another
-// program is writing or holds without letting others write.
+// A new content is written to a temporary file beside it, flushed, given the
+// old file's attributes, and put in place under the old file's own spelling
+// of the name by MoveFileExA, replacing and writing through, which renames in
+// one step. While it is written the old file is held open with write access,
+// shared for reading, so the same refusals as writing it in place come at
+// once: 5 for a read-only, hidden or system file or a folder of that name, 32
+// for a file another program is writing or holds without letting others
+// write.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -119,8 +120,7 @@ class Win32WritableFile : public WritableFile {
     guard_.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!guard_.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
-    // Full paths from here: ReplaceFileA does not resolve relative ones
-    // everywhere.
+    // Full paths from here, so the names hold whatever the current directory.
     target_ = FullPath(name);
     std::string folder = FolderOf(target_);
     if (guard_.Valid()) {
@@ -163,20 +163,20 @@ class Win32WritableFile : public WritableFile {
   void Commit() override {
     if (!FlushFileBuffers(file_.get())) RaiseLastError();
     file_.Close();
-    if (!guard_.Valid()) {
-      if (!MoveFileExA(temp_.c_str(), target_.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        RaiseLastError();
+    if (guard_.Valid()) {
+      // The new file takes the old one's attributes (archive, not indexed...).
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileInformationByHandle(guard_.get(), &info)) {
+        SetFileAttributesA(temp_.c_str(), info.dwFileAttributes);
       }
-    } else {
       guard_.Drop();
-      if (!ReplaceFileA(target_.c_str(), temp_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                        nullptr, nullptr)) {
-        DWORD code = GetLastError();
-        // The old file is still in place: another program has it open in a
-        // way that forbids replacing it, which is a sharing conflict.
-        RaiseError(code == ERROR_UNABLE_TO_REMOVE_REPLACED ? kSharingViolation : code);
-      }
+    }
+    if (!MoveFileExA(temp_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DWORD code = GetLastError();
+      // The old file could be opened for writing a moment ago, so a refusal
+      // now is another program holding it without letting it be replaced.
+      RaiseError(code == ERROR_ACCESS_DENIED ? kSharingViolation : code);
     }
     committed_ = true;
   }

@@ -169,10 +169,8 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
     EXPECT_EQ(CodeOf([&] { Replace("kel.ini", "0\r\n"); }), kSharingViolation);
     CloseHandle(reader);
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
-    // No temporary file of ours is left (Wine's ReplaceFileA may leave one).
-    for (const std::string& name : Listing()) {
-      EXPECT_FALSE(name.starts_with("kel") && name.ends_with(".tmp")) << name;
-    }
+    // No temporary file is left behind.
+    EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
   }
   {
     // While a new content is written the old file is held as a writer holds it.
