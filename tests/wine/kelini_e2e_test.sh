@@ -145,6 +145,14 @@ case $case in
   save)
     read -r MX MY < <(wait_window 394 289)
     e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    # The skin: the background picture's own pixels where no control lies.
+    skin=$here/../../assets/main_background.bmp
+    for at in "5 5" "380 100" "200 280" "250 150"; do
+      read -r x y <<<"$at"
+      want=$(convert "$skin" -crop "1x1+$x+$y" -depth 8 txt:- |
+        sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f')
+      [ "$(e2e_pixel $((MX + x)) $((MY + y)))" = "$want" ] || e2e_fail "the skin at $x $y is not $want"
+    done
     tick_and_save
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\nb.kel\r\nc.kel\r\n'
