@@ -170,6 +170,9 @@ void TApplication::ShowErrorText(const std::string& text) {
   TForm* remembered = active_form_;
   const std::vector<TForm*> disabled = DisableWindows();
   const WindowHandle owner = main_form_ != nullptr ? main_form_->Handle() : 0;
+  // The windows behind the box show as they are now, as they do behind the
+  // toolkit's own box, whose loop paints.
+  PaintAll();
   if (!backend_.ShowSystemErrorBox(owner, title_, text)) {
     TErrorBox box(*this, title_, text);
     TErrorBox* outer = error_box_;
