@@ -47,13 +47,8 @@ else
   say "no small volume can be mounted here: the full-disk case is skipped"
 fi
 
-# Left out: the two tables whose cases include a folder holding both a.kel and
-# A.kel, which a Windows file system cannot hold (every other case of theirs
-# runs in the Linux build).
-case_sensitive_only='^(MainWindowBuildTest\.FirstActivationShowsTheMountFileThenTheFolder|MountListTest\.BuildsEntriesAndCountFromFileAndFolder)$'
-
 say "tests under Wine"
-(cd "$build" && ctest --output-on-failure -j "$jobs" -E "$case_sensitive_only")
+(cd "$build" && ctest --output-on-failure -j "$jobs")
 status=$?
 
 echo "windows: build $((built - start))s, Wine prefixes $((prepared - built))s," \

@@ -24,6 +24,7 @@ using mountlist::FixedPackageNames;
 using mountlist::NamesMatch;
 using mountlist::StringSink;
 using mountlist::VectorMountList;
+using mountlist_test::FolderHoldsEach;
 using mountlist_test::ReadBytes;
 using mountlist_test::TempFolder;
 using mountlist_test::WriteBytes;
@@ -117,6 +118,8 @@ TEST_F(MountListTest, BuildsEntriesAndCountFromFileAndFolder) {
     TempFolder game;
     WriteBytes("kel.ini", c.mount_file);
     Touch(c.package_files);
+    // A file system that ignores letter case cannot hold both spellings.
+    if (!FolderHoldsEach(c.package_files)) continue;
     VectorMountList list;
     StringSink label;
     int loaded = 0;

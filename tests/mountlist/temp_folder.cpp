@@ -49,25 +49,6 @@ void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode) 
   ::chmod(name.c_str(), mode);
 }
 
-std::optional<std::string> ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::string ListFolder(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
-  return joined;
-}
-
 mode_t ModeOf(const std::string& name) {
   struct stat st;
   return ::lstat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;

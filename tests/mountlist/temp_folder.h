@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mountlist_test {
 
@@ -32,6 +33,9 @@ std::optional<std::string> ReadBytes(const std::string& name);
 // The names in the current directory, sorted by bytes.
 std::string ListFolder(const std::string& dir = ".");
 mode_t ModeOf(const std::string& name);
+// Whether the current directory holds a file of each name, spelled exactly so:
+// a file system that ignores letter case holds one of a.kel and A.kel.
+bool FolderHoldsEach(const std::vector<std::string>& names);
 
 }  // namespace mountlist_test
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/mountlist/temp_folder.h"
 #include "tests/ui/ui_run.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/system_colors.h"
@@ -71,6 +72,8 @@ TEST(MainWindowBuildTest, FirstActivationShowsTheMountFileThenTheFolder) {
     UiRun run;
     if (c.mount_file) run.WriteFile("kel.ini", *c.mount_file);
     for (const std::string& name : c.package_files) run.WriteFile(name);
+    // A file system that ignores letter case cannot hold both spellings.
+    if (!mountlist_test::FolderHoldsEach(c.package_files)) continue;
     for (const std::string& name : c.not_packages) {
       if (name.back() == '/') {
         run.MakeFolder(name.substr(0, name.size() - 1));

@@ -3,6 +3,7 @@
 # Whatever links it gets the POSIX calls the shared tests make.
 add_library(kelini_mountlist_testutil STATIC
   ${PROJECT_SOURCE_DIR}/tests/mountlist/fault_injection_file_system.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mountlist/folder_files.cpp
   ${PROJECT_SOURCE_DIR}/tests/wine/temp_folder_win32.cpp
 )
 target_compile_options(kelini_mountlist_testutil PUBLIC
