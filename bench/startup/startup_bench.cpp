@@ -10,6 +10,9 @@
 // the list's first row shows its check box. Both appear in the same frame,
 // which the build paints only once it has completed. The program then gets
 // SIGTERM, which ends it without saving; its peak memory comes from wait4().
+// A SIGTERM that the program leaves unanswered for 200 ms is woken by a
+// pointer move over its window, and counted: the SDL backend takes the signal
+// only when its next X event comes.
 //
 // Needs a display with a window manager (the first activation, which builds
 // the list, waits for the focus): bench/startup/run.sh gives it a private
@@ -195,11 +198,34 @@ bool WaitUntil(bool (*condition)(), Clock::time_point deadline) {
   return true;
 }
 
+// Ends the program as a session's end does, with SIGTERM, and reaps it with
+// its resource usage. Sets `woken` when the signal needed a pointer move over
+// the window to be taken; false when the program did not end at all.
+bool EndProgram(pid_t pid, int* status, struct rusage* usage, bool* woken) {
+  const Screen& s = TheScreen();
+  kill(pid, SIGTERM);
+  *woken = false;
+  const Clock::time_point start = Clock::now();
+  for (int round = 0; Clock::now() - start < std::chrono::seconds(10); ++round) {
+    if (wait4(pid, status, WNOHANG, usage) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (round % 20 == 19) {
+      *woken = true;
+      XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, s.left + 100 + round / 20 % 2, s.top + 150);
+      XFlush(s.display);
+    }
+  }
+  kill(pid, SIGKILL);
+  wait4(pid, status, 0, usage);
+  return false;
+}
+
 // Launches `program` in `folder`, times it until `shown`, ends it; records
 // the time and the peak memory. Errors end the benchmark with a message.
 void TimeStart(benchmark::State& state, const std::string& key, const std::string& program,
                const std::string& folder, bool (*shown)()) {
   long peak_kb = 0;
+  int lost_signals = 0;
   for (auto _ : state) {
     // The last one's window must be gone first.
     if (!WaitUntil(ScreenClear, Clock::now() + kGiveUp)) {
@@ -221,10 +247,12 @@ void TimeStart(benchmark::State& state, const std::string& key, const std::strin
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     struct rusage usage {};
-    if (!ended) {
-      kill(pid, SIGTERM);
-      wait4(pid, &status, 0, &usage);
+    bool woken = false;
+    if (!ended && !EndProgram(pid, &status, &usage, &woken)) {
+      state.SkipWithError((program + " did not end on SIGTERM").c_str());
+      return;
     }
+    lost_signals += woken;
     if (!seen) {
       state.SkipWithError((program + (ended ? " ended before its first frame"
                                             : " showed no first frame within 60 s"))
@@ -240,6 +268,7 @@ void TimeStart(benchmark::State& state, const std::string& key, const std::strin
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
   }
   state.counters["peak_MB"] = double(peak_kb) / 1024;
+  state.counters["sigterm_woken"] = lost_signals;
 }
 
 void BM_BareWindow(benchmark::State& state) {
