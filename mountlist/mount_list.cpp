@@ -4,19 +4,12 @@
 #include <unordered_set>
 
 #include "mountlist/mount_file.h"
+#include "platform/names.h"
 
 namespace mountlist {
 namespace {
 
 constexpr char kPackageMask[] = "*.kel";
-
-std::string FoldedUpper(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
-  return folded;
-}
 
 }  // namespace
 
@@ -68,10 +61,10 @@ void MergeDirectoryNames(MountList& list, PackageNames& scan) {
   std::unordered_set<std::string> taken;
   int entries = list.Count();
   taken.reserve(static_cast<size_t>(entries) + static_cast<size_t>(names));
-  for (int i = 0; i < entries; ++i) taken.insert(FoldedUpper(list.Text(i)));
+  for (int i = 0; i < entries; ++i) taken.insert(platform::FoldedAsciiUpper(list.Text(i)));
   for (int i = 0; i < names; ++i) {
     std::string name = scan.Name(i);
-    std::string folded = FoldedUpper(name);
+    std::string folded = platform::FoldedAsciiUpper(name);
     if (taken.contains(folded)) continue;
     list.Append(name);
     taken.insert(std::move(folded));
@@ -79,7 +72,7 @@ void MergeDirectoryNames(MountList& list, PackageNames& scan) {
 }
 
 bool NamesMatch(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && FoldedUpper(a) == FoldedUpper(b);
+  return platform::EqualIgnoringAsciiCase(a, b);
 }
 
 int CountChecked(const MountList& list) {

@@ -30,6 +30,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/names.h"
 #include "platform/posix/posix_io.h"
 
 namespace platform {
@@ -70,38 +71,6 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiUpper(a[i]) != FoldAsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
-// A Windows file mask: '*' any run of bytes, '?' one byte, a to z in any case.
-bool MaskMatches(std::string_view mask, std::string_view name) {
-  size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      resume = n;
-    } else if (m < mask.size() &&
-               (mask[m] == '?' || FoldAsciiUpper(mask[m]) == FoldAsciiUpper(name[n]))) {
-      ++m;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
 }
 
 // The name under which `name` exists: itself, or, when nothing of that name

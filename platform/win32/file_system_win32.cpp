@@ -18,6 +18,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/names.h"
 #include "platform/win32/win32_io.h"
 
 namespace platform {
@@ -29,30 +30,6 @@ using win32::RaiseLastError;
 // The folder part of a full path, with its trailing separator.
 std::string FolderOf(const std::string& path) {
   return path.substr(0, path.find_last_of("\\/") + 1);
-}
-
-// Whether `name` itself matches `mask` ('*' any run, '?' any one byte),
-// ignoring the case of a to z. FindFirstFileA also matches a name by its
-// short alias ("y.kelp" as "Y~1.KEL" for "*.kel"); those are left out.
-bool MatchesMask(std::string_view name, std::string_view mask) {
-  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-  size_t n = 0, m = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || fold(mask[m]) == fold(name[n]))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
 }
 
 std::string FullPath(const std::string& name) {
@@ -232,7 +209,7 @@ class Win32FileSystem : public FileSystem {
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
-      if (!(found.dwFileAttributes & kLeftOut) && MatchesMask(found.cFileName, name_mask)) {
+      if (!(found.dwFileAttributes & kLeftOut) && MaskMatches(name_mask, found.cFileName)) {
         names.emplace_back(found.cFileName);
       }
     } while (FindNextFileA(find, &found));
