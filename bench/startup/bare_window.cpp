@@ -12,9 +12,8 @@ int main() {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window =
-      SDL_CreateWindow("Bare Window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 394, 289,
-                       SDL_WINDOW_BORDERLESS);
+  SDL_Window* window = SDL_CreateWindow("Bare Window", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, 394, 289, SDL_WINDOW_BORDERLESS);
   SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());

@@ -10,7 +10,7 @@
 // the list's first row shows its check box. Both appear in the same frame,
 // which the build paints only once it has completed. The program then gets
 // SIGTERM, which ends it without saving; its peak memory comes from wait4().
-// A SIGTERM that the program leaves unanswered for 200 ms is woken by a
+// A SIGTERM that the program leaves unanswered for a second is woken by a
 // pointer move over its window, and counted: the SDL backend takes the signal
 // only when its next X event comes.
 //
@@ -84,8 +84,7 @@ class Grab {
  public:
   Grab(int x, int y, int width, int height) : x_(x), y_(y) {
     const Screen& s = TheScreen();
-    image_ = XGetImage(s.display, s.root, s.left + x, s.top + y, width, height, AllPlanes,
-                       ZPixmap);
+    image_ = XGetImage(s.display, s.root, s.left + x, s.top + y, width, height, AllPlanes, ZPixmap);
   }
   ~Grab() {
     if (image_ != nullptr) XDestroyImage(image_);
@@ -209,9 +208,9 @@ bool EndProgram(pid_t pid, int* status, struct rusage* usage, bool* woken) {
   for (int round = 0; Clock::now() - start < std::chrono::seconds(10); ++round) {
     if (wait4(pid, status, WNOHANG, usage) == pid) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (round % 20 == 19) {
+    if (round % 100 == 99) {
       *woken = true;
-      XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, s.left + 100 + round / 20 % 2, s.top + 150);
+      XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, s.left + 100 + round / 100 % 2, s.top + 150);
       XFlush(s.display);
     }
   }
@@ -277,8 +276,8 @@ void BM_BareWindow(benchmark::State& state) {
 
 void BM_Kelini(benchmark::State& state) {
   const int packages = int(state.range(0));
-  TimeStart(state, "kelini/" + std::to_string(packages), KELINI_PROGRAM,
-            Folders().Get(packages), MountListShown);
+  TimeStart(state, "kelini/" + std::to_string(packages), KELINI_PROGRAM, Folders().Get(packages),
+            MountListShown);
 }
 
 // Listing and sorting the folder as the shell does it, for scale.

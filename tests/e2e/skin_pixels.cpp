@@ -19,8 +19,10 @@ namespace {
 using Picture = std::span<const uint8_t> (*)();
 
 const std::map<std::string, Picture> kPictures = {
-    {"main-background", assets::MainBackground},   {"main-highlight", assets::MainHighlight},
-    {"sun-icon", assets::SunIcon},                 {"about-background", assets::AboutBackground},
+    {"main-background", assets::MainBackground},
+    {"main-highlight", assets::MainHighlight},
+    {"sun-icon", assets::SunIcon},
+    {"about-background", assets::AboutBackground},
     {"about-highlight", assets::AboutHighlight},
 };
 
