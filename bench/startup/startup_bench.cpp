@@ -210,7 +210,8 @@ bool EndProgram(pid_t pid, int* status, struct rusage* usage, bool* woken) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (round % 100 == 99) {
       *woken = true;
-      XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, s.left + 100 + round / 100 % 2, s.top + 150);
+      XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, s.left + 100 + round / 100 % 2,
+                   s.top + 150);
       XFlush(s.display);
     }
   }
