@@ -42,7 +42,7 @@ build() {  # build folder, cmake arguments...
 }
 
 echo "== Build and test (build/)"
-if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELINI_TESTS=ON; then
   run_ctest build
 else
   failed=$((failed + 1)); echo "FAILED: build"
