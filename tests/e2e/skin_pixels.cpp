@@ -26,19 +26,19 @@ const std::map<std::string, Picture> kPictures = {
     {"about-highlight", assets::AboutHighlight},
 };
 
-// The colour `spec` names: "window-colour", or "PICTURE:X,Y".
-toolkit::Color ColourOf(const std::string& spec) {
-  if (spec == "window-colour") return toolkit::kColorBtnFace;
-  const size_t colon = spec.find(':');
+// The colour `where` names: "window-colour", or "PICTURE:X,Y".
+toolkit::Color ColourOf(const std::string& where) {
+  if (where == "window-colour") return toolkit::kColorBtnFace;
+  const size_t colon = where.find(':');
   int x = 0, y = 0;
-  if (colon == std::string::npos || std::sscanf(spec.c_str() + colon + 1, "%d,%d", &x, &y) != 2) {
-    throw std::invalid_argument("not PICTURE:X,Y: " + spec);
+  if (colon == std::string::npos || std::sscanf(where.c_str() + colon + 1, "%d,%d", &x, &y) != 2) {
+    throw std::invalid_argument("not PICTURE:X,Y: " + where);
   }
-  const auto picture = kPictures.find(spec.substr(0, colon));
-  if (picture == kPictures.end()) throw std::invalid_argument("no picture " + spec);
+  const auto picture = kPictures.find(where.substr(0, colon));
+  if (picture == kPictures.end()) throw std::invalid_argument("no picture " + where);
   const toolkit::Bitmap bitmap = toolkit::DecodeBmp(picture->second());
   if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height()) {
-    throw std::out_of_range("outside the picture: " + spec);
+    throw std::out_of_range("outside the picture: " + where);
   }
   return bitmap.At(x, y) & 0xFFFFFF;
 }
