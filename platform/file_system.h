@@ -76,6 +76,9 @@ class FileSystem {
 // letter case, ties broken by bytes so the order is stable. <0, 0, >0.
 int CompareNamesForList(const std::string& a, const std::string& b);
 
+// Sorts `names` into CompareNamesForList's order, faster than sorting with it.
+void SortNamesForList(std::vector<std::string>& names);
+
 // The files of `dir` that match `mask`, sorted by CompareNamesForList. Makes
 // `dir` the current directory first (raising the I/O error when it cannot).
 std::vector<std::string> ScanDirectory(FileSystem& fs, const std::string& dir,

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -375,9 +376,7 @@ class PosixFileSystem : public FileSystem {
       if (entry == nullptr) break;
       std::string_view name = entry->d_name;
       if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) continue;
-      struct stat st;
-      // stat follows a symbolic link: a link to a regular file counts, a dangling one not.
-      if (::stat(entry->d_name, &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(name);
+      if (IsRegularFile(*entry)) names.emplace_back(name);
     }
     int error = errno;
     ::closedir(dir);
@@ -386,6 +385,16 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
+  // The entry's own type where the file system gives it; stat only for a
+  // symbolic link (a link to a regular file counts, a dangling one not) or an
+  // unknown type.
+  static bool IsRegularFile(const dirent& entry) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::stat(entry.d_name, &st) == 0 && S_ISREG(st.st_mode);
+  }
+
   static void CopyOwnerAndMode(int fd, const std::string& temp_path, const struct stat& old) {
     // Ownership is kept where the process may give it (root); otherwise the
     // saving user owns the new content, as after any editor's save.
@@ -415,6 +424,30 @@ bool FoldWide(const std::string& name, std::wstring& wide) {
                  : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   }
   return true;
+}
+
+// Appends the name's sort key, NUL-terminated, to `keys`: for a name that
+// decodes (returns true), the collation key of its folded wide form, which
+// orders by wcscmp as wcscoll orders the forms; for one that does not, its
+// bytes with a to z folded, which order by wcscmp as CompareFoldedBytes does.
+// `wide` is scratch space reused between calls.
+bool AppendListKey(const std::string& name, std::wstring& wide, std::vector<wchar_t>& keys) {
+  const size_t start = keys.size();
+  if (!FoldWide(name, wide)) {
+    for (char c : name) keys.push_back(static_cast<unsigned char>(FoldAsciiUpper(c)));
+    keys.push_back(L'\0');
+    return false;
+  }
+  size_t room = 2 * wide.size() + 8;
+  for (;;) {
+    keys.resize(start + room);
+    const size_t length = std::wcsxfrm(keys.data() + start, wide.c_str(), room);
+    if (length < room) {
+      keys.resize(start + length + 1);
+      return true;
+    }
+    room = length + 1;
+  }
 }
 
 int CompareFoldedBytes(const std::string& a, const std::string& b) {
@@ -474,6 +507,34 @@ int CompareNamesForList(const std::string& a, const std::string& b) {
   }
   if (order != 0) return Sign(order);
   return Sign(a.compare(b));
+}
+
+// CompareNamesForList's order with each name's key computed once.
+void SortNamesForList(std::vector<std::string>& names) {
+  InUserLocale in_user_locale;
+  struct Entry {
+    size_t key;  // offset into keys
+    size_t name;
+    bool decodes;
+  };
+  std::vector<wchar_t> keys;
+  std::vector<Entry> entries;
+  entries.reserve(names.size());
+  std::wstring wide;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const size_t key = keys.size();
+    entries.push_back({key, i, AppendListKey(names[i], wide, keys)});
+  }
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.decodes != b.decodes) return a.decodes;
+    const int order = std::wcscmp(keys.data() + a.key, keys.data() + b.key);
+    if (order != 0) return order < 0;
+    return names[a.name] < names[b.name];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Entry& entry : entries) sorted.push_back(std::move(names[entry.name]));
+  names = std::move(sorted);
 }
 
 }  // namespace platform

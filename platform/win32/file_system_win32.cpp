@@ -235,4 +235,10 @@ int CompareNamesForList(const std::string& a, const std::string& b) {
   return a.compare(b);
 }
 
+void SortNamesForList(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return CompareNamesForList(a, b) < 0;
+  });
+}
+
 }  // namespace platform

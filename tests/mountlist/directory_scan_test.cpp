@@ -105,6 +105,27 @@ TEST(CompareNamesForListTest, FollowsTheUsersLocaleIgnoringCaseWithTiesByBytes) 
   ExpectTotalOrder(names);
 }
 
+TEST(SortNamesForListTest, SortsAsCompareNamesForListDoes) {
+  const Names names = {"b.kel",        "B.kel",       "\xC3\xA9.kel",     "\xC3\x89.kel",
+                       "e.kel",        "E.kel",       "\xC3\xAA.kel",     "\xC3\x9F.kel",
+                       "ss.kel",       "\xFF.kel",    "\xFE.kel",         "a\xFF.kel",
+                       "A\xFF.kel",    "\xC3.kel",    "-a.kel",           "_a.kel",
+                       "a-b.kel",      "ab.kel",      "a b.kel",          "a.kel",
+                       "A.KEL",        "a.kel.kel",   "10.kel",           "9.kel",
+                       "~.kel",        "z.kel",       "\xE2\x82\xAC.kel", "\xD0\x96.kel",
+                       "\xD0\xB6.kel", "\xCE\xA3.kel"};
+  Names by_compare = names;
+  std::sort(by_compare.begin(), by_compare.end(), [](const std::string& a, const std::string& b) {
+    return platform::CompareNamesForList(a, b) < 0;
+  });
+  Names by_keys = names;
+  platform::SortNamesForList(by_keys);
+  EXPECT_EQ(by_keys, by_compare);
+  Names reversed(names.rbegin(), names.rend());
+  platform::SortNamesForList(reversed);
+  EXPECT_EQ(reversed, by_compare);
+}
+
 TEST(CompareNamesForListTest, IgnoresTheProgramsOwnLocale) {
   Names names = {"b.kel", "A.kel", "\xC3\xA9.kel", "\xFF.kel"};
   auto sorted = [&] {
