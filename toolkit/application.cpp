@@ -25,8 +25,11 @@ void TApplication::SetTitle(std::string title) {
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   TForm* raw = form.get();
   owned_.push_back(std::move(form));
-  if (main_form_ == nullptr) main_form_ = raw;
-  raw->HandleNeeded();
+  // Other forms get their windows when first shown.
+  if (main_form_ == nullptr) {
+    main_form_ = raw;
+    raw->HandleNeeded();
+  }
 }
 
 void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }

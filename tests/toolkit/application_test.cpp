@@ -59,6 +59,8 @@ class ApplicationTest : public ::testing::Test {
 
   TApplication& App() { return *app_; }
   WindowHandle Main() const { return main_->Handle(); }
+  // 0 until the second form first shows: script steps for its window are
+  // queued from a callback once it exists.
   WindowHandle Other() const { return other_->Handle(); }
   const HeadlessBackend::WindowState& State(WindowHandle w) const { return backend_.Window(w); }
   // Queues a key for the error box that is up when the script gets here.
@@ -104,6 +106,8 @@ TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndActivatesItOnce) {
 }
 
 TEST_F(ApplicationTest, TaskbarEntryBelongsToTheMainFormOnly) {
+  EXPECT_EQ(Other(), 0u);  // made at its first showing
+  other_->Show();
   EXPECT_TRUE(State(Main()).taskbar_entry);
   EXPECT_TRUE(State(Main()).has_icon);
   EXPECT_EQ(State(Main()).title, kTitle);
@@ -128,8 +132,8 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
     EXPECT_EQ(App().Capture(), nullptr);
     backend_.SetScreenSize({800, 600});  // later showings keep the position
   });
-  backend_.Click(Main(), 150, 80);  // the disabled main form takes nothing
-  backend_.Click(Other(), 5, 5);    // closes it
+  backend_.Click(Main(), 150, 80);                        // the disabled main form takes nothing
+  backend_.Then([&] { backend_.Click(Other(), 5, 5); });  // closes it
   backend_.Then([&] {
     EXPECT_EQ(results, std::vector<int>{kMrCancel});
     EXPECT_FALSE(other_->Visible());
@@ -141,7 +145,8 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
   });
   backend_.Click(Main(), 5, 5);
   backend_.Then([&] { EXPECT_EQ(State(Other()).position, (Point{462, 359})); });
-  backend_.CloseRequest(Other());  // the window system's close takes the same road
+  // The window system's close takes the same road.
+  backend_.Then([&] { backend_.CloseRequest(Other()); });
   backend_.CloseRequest(Main());
   App().Run();
   EXPECT_EQ(results, (std::vector<int>{kMrCancel, kMrCancel}));
@@ -153,8 +158,10 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
 TEST_F(ApplicationTest, AModalShowingLeftForAnotherProgramActivatesNothingAfter) {
   on_button = [&] { other_->ShowModal(); };
   backend_.Click(Main(), 5, 5);
-  backend_.FocusOut(Other());  // the user switches to another program
-  backend_.Click(Other(), 5, 5);
+  backend_.Then([&] {
+    backend_.FocusOut(Other());  // the user switches to another program
+    backend_.Click(Other(), 5, 5);
+  });
   backend_.Then([&] {
     EXPECT_EQ(backend_.ActiveWindow(), 0u);
     EXPECT_EQ(App().ActiveForm(), nullptr);
@@ -174,7 +181,7 @@ TEST_F(ApplicationTest, TerminateDuringAModalShowingEndsItWithCancel) {
   quit->SetBounds(50, 0, 20, 20);
   quit->OnClick = [&](TObject*) { App().Terminate(); };
   backend_.Click(Main(), 5, 5);
-  backend_.Click(Other(), 55, 5);
+  backend_.Then([&] { backend_.Click(Other(), 55, 5); });
   App().Run();
   EXPECT_EQ(log, std::vector<std::string>{"result 2"});
   EXPECT_FALSE(other_->Visible());
