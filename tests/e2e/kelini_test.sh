@@ -2,7 +2,8 @@
 # The real program in a real X session (Xvfb, openbox), driven by xdotool
 # like a player would, in a freshly prepared game folder; checked by the mount
 # file's bytes, the exit code and the pixels on screen.
-# kelini_test.sh KELINI SKIN_PIXELS {save|missing-mount-file|about|wm-close|skin}
+# kelini_test.sh KELINI SKIN_PIXELS
+#   {save|missing-mount-file|about|wm-close|skin|terminate|no-display}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
@@ -139,9 +140,32 @@ expect_exit_code_0() {
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
 }
 
-e2e_start_display "${kScreenWidth}x$kScreenHeight"
-# The pointer starts off the windows, so nothing is lit by accident.
-point_to 5,5
+# Fails unless the game folder holds exactly what `snapshot_game` saw, byte
+# for byte.
+snapshot_game() { (cd "$game" && find . -type f -exec md5sum {} + | sort) >"$E2E_TMP/game.sum"; }
+expect_game_unchanged() {
+  local now
+  now=$(cd "$game" && find . -type f -exec md5sum {} + | sort)
+  [ "$now" = "$(cat "$E2E_TMP/game.sum")" ] || e2e_fail "the game folder changed: $now"
+}
+
+# True once the process PID runs the program and the program has taken
+# charge of SIGTERM (blocked it, to take it in its event wait); before that a
+# signal is the system's default end.
+signals_taken() {
+  local key value
+  [ "/proc/$1/exe" -ef "$program" ] || return 1
+  while read -r key value; do
+    [ "$key" = SigBlk: ] && return $(((0x$value & (1 << 14)) == 0))
+  done <"/proc/$1/status" 2>/dev/null
+  return 1
+}
+
+if [ "$case_name" != no-display ]; then
+  e2e_start_display "${kScreenWidth}x$kScreenHeight"
+  # The pointer starts off the windows, so nothing is lit by accident.
+  point_to 5,5
+fi
 
 case $case_name in
   save)
@@ -248,6 +272,57 @@ case $case_name in
     expect_skin 0 "${points[@]}"
     wmctrl -i -c "$main"
     expect_exit_code_0
+    ;;
+  terminate)
+    # SIGTERM (every third start SIGINT) at a random moment of start-up or
+    # of the idle main window, with no input to wake the program: each start
+    # ends at once with exit code 0 and leaves the game folder as it was.
+    write_mount_file 2 a.kel b.kel
+    touch "$game/b.kel" "$game/c.kel"
+    snapshot_game
+    for round in $(seq 30); do
+      signal=TERM
+      ((round % 3 == 0)) && signal=INT
+      # A background job of a script starts with SIGINT ignored; a terminal's
+      # program does not.
+      (cd "$game" && exec env --default-signal=INT "$program") >"$out" 2>"$out.err" &
+      E2E_PID=$!
+      E2E_PIDS+=("$E2E_PID")
+      e2e_until "$E2E_TIMEOUT" "the program to take SIGTERM (start $round)" signals_taken "$E2E_PID"
+      delay_ms=$((RANDOM % 51))
+      ((round % 10 == 0)) && { wait_main_window; delay_ms=$((delay_ms * 4)); }
+      sleep "$(printf '0.%03d' "$delay_ms")"
+      kill -"$signal" "$E2E_PID"
+      e2e_wait_exit "$E2E_PID" 3
+      [ "$E2E_EXIT_CODE" = 0 ] ||
+        e2e_fail "start $round, SIG$signal after ${delay_ms} ms: exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
+      expect_game_unchanged
+    done
+    ;;
+  no-display)
+    # No X display to show on, or one nobody serves, and no fallback to an
+    # invisible one: the reason on stderr, exit code 1, at once, and the game
+    # folder as it was.
+    write_mount_file 1 a.kel
+    touch "$game/a.kel"
+    snapshot_game
+    number=5000
+    while grep -q "/tmp/.X11-unix/X$number\$" /proc/net/unix; do number=$((number + 1)); done
+    while IFS='|' read -r environment message; do
+      code=0
+      (cd "$game" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $environment \
+        timeout 5 "$program") >"$out" 2>"$out.err" || code=$?
+      [ "$code" = 1 ] || e2e_fail "with '$environment': exit code $code"
+      [ "$(cat "$out.err")" = "Kel Ini Manager: $message" ] ||
+        e2e_fail "with '$environment': stderr is '$(cat "$out.err")'"
+      [ ! -s "$out" ] || e2e_fail "with '$environment': stdout is '$(cat "$out")'"
+      expect_game_unchanged
+    done <<EOF
+|cannot open the display: DISPLAY is not set
+SDL_VIDEODRIVER=offscreen|cannot open the display: DISPLAY is not set
+SDL_VIDEODRIVER=dummy WAYLAND_DISPLAY=wayland-0|cannot open the display: DISPLAY is not set
+DISPLAY=:$number|cannot open the display ":$number"
+EOF
     ;;
   *) e2e_fail "no case '$case_name'" ;;
 esac

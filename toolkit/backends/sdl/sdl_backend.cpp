@@ -20,8 +20,13 @@
 //    every other key arrives as Key::kOther. Modifiers as ShiftState.
 //  - Focus in and out, close requests of the window manager, minimise and
 //    restore, expose.
-//  - End of session: SIGTERM or SIGINT (SDL_QUIT) as kEndSession. The loss of
-//    the X display ends the process at once with exit code 0 (OnDisplayLost).
+//  - End of session: SIGTERM or SIGINT as kEndSession, whenever it arrives
+//    (see SignalGate). The loss of the X display ends the process at once
+//    with exit code 0 (OnDisplayLost).
+//  - X11 only: without a reachable X display the constructor raises
+//    platform::Exception("cannot open the display ..."), rather than SDL
+//    falling back to a driver that shows nothing. Wayland desktops run the
+//    program through XWayland.
 // Not supported, and why:
 //  - Disabling windows: the toolkit drops a disabled window's input itself.
 //  - A start-up show request: X11 launchers send none, so it is always
@@ -29,10 +34,14 @@
 //  - The system error box: SDL's X11 message box runs in another process,
 //    shows no icon and cannot be driven by tests; the toolkit draws its own.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +74,64 @@ int OnDisplayLost(Display*) {
 // moment before on SDL's other connection; the request is dropped, the
 // program goes on.
 int OnProtocolError(Display*, XErrorEvent*) { return 0; }
+
+volatile sig_atomic_t terminate_requested = 0;
+
+void OnTerminate(int) { terminate_requested = 1; }
+
+// SIGTERM and SIGINT, taken by the program itself rather than by SDL, whose
+// handler only sets a flag that its wait on the X connection never sees. The
+// signals stay blocked except inside the one wait (ppoll), so one that comes
+// while the program is busy stays pending until it is taken here. A signal
+// the launcher left ignored stays ignored. Blocked from construction to the
+// end of the process, so that one arriving during shutdown does not end the
+// program with another code.
+class SignalGate {
+ public:
+  SignalGate() {
+    sigemptyset(&taken_);
+    for (int signal : {SIGTERM, SIGINT}) {
+      struct sigaction old {};
+      sigaction(signal, nullptr, &old);
+      if (old.sa_handler != SIG_IGN) sigaddset(&taken_, signal);
+    }
+    sigprocmask(SIG_BLOCK, &taken_, &wait_mask_);
+    for (int signal : {SIGTERM, SIGINT}) sigdelset(&wait_mask_, signal);
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT}) {
+      if (sigismember(&taken_, signal)) sigaction(signal, &action, nullptr);
+    }
+  }
+
+  // True, once for each, when a terminate signal has come.
+  bool Take() {
+    if (terminate_requested) {
+      terminate_requested = 0;
+      return true;
+    }
+    const timespec now{0, 0};
+    return sigtimedwait(&taken_, nullptr, &now) > 0;
+  }
+
+  // Sleeps until `fd` (none when negative) is readable or a signal comes.
+  void Wait(int fd) const {
+    pollfd poll_fd{fd, POLLIN, 0};
+    ppoll(&poll_fd, fd < 0 ? 0 : 1, nullptr, &wait_mask_);
+  }
+
+ private:
+  sigset_t taken_;
+  sigset_t wait_mask_;  // the mask inside the wait: the taken ones let through
+};
+
+// Why there is no display, for the console.
+std::string NoDisplayMessage() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "cannot open the display: DISPLAY is not set";
+  return std::string("cannot open the display \"") + display + "\"";
+}
 
 uint32_t Modifiers(uint16_t mod) {
   uint32_t shift = 0;
@@ -154,13 +221,17 @@ class SdlBackend : public Backend {
     // A double-click is the second press within 2 pixels of the first, as on
     // the desktops the skins were drawn for; SDL's 32 suits touch screens.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
-    // Closing a window is the toolkit's business; SDL_QUIT means a signal.
+    // Closing a window is the toolkit's business.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Before SDL_Init, so that SDL chains to them and restores them.
     XSetIOErrorHandler(OnDisplayLost);
     XSetErrorHandler(OnProtocolError);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw platform::Exception(SDL_GetError());
+    // A real X display or none: SDL's offscreen and dummy drivers show nothing.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // Terminate signals are the SignalGate's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw platform::Exception(NoDisplayMessage());
     SDL_StopTextInput();
   }
   ~SdlBackend() override {
@@ -177,6 +248,12 @@ class SdlBackend : public Backend {
         SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          spec.client.width, spec.client.height, flags);
     if (window == nullptr) throw platform::Exception(SDL_GetError());
+    if (display_ == nullptr) {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        display_ = info.info.x11.display;
+    }
     WindowHandle handle = SDL_GetWindowID(window);
     state_.windows[handle] = window;
     if (spec.icon != nullptr && !spec.icon->Empty()) {
@@ -264,15 +341,21 @@ class SdlBackend : public Backend {
   StartupShow StartupShowRequest() override { return StartupShow::kNormal; }
 
   BackendEvent WaitEvent() override {
-    SDL_Event event;
-    while (SDL_WaitEvent(&event)) {
-      if (auto translated = Translate(event)) return *translated;
+    BackendEvent event;
+    for (;;) {
+      if (PeekEvent(&event)) return event;
+      // SDL's queue is empty and the X connection read dry; requests still
+      // buffered go out, and replies read meanwhile may have queued events.
+      if (display_ != nullptr && XEventsQueued(display_, QueuedAfterFlush) > 0) continue;
+      signals_.Wait(display_ != nullptr ? ConnectionNumber(display_) : -1);
     }
-    // SDL can no longer wait: nothing more will come.
-    return BackendEvent{.type = BackendEvent::Type::kEndSession};
   }
 
   bool PeekEvent(BackendEvent* event) override {
+    if (signals_.Take()) {
+      *event = BackendEvent{.type = BackendEvent::Type::kEndSession};
+      return true;
+    }
     SDL_Event sdl_event;
     while (SDL_PollEvent(&sdl_event)) {
       if (auto translated = Translate(sdl_event)) {
@@ -396,7 +479,9 @@ class SdlBackend : public Backend {
     return out;
   }
 
+  SignalGate signals_;  // before SDL_Init, so that SDL's threads keep the signals blocked
   SdlState state_;
+  Display* display_ = nullptr;  // SDL's X connection, once a window has told it
 };
 
 }  // namespace
