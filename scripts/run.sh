@@ -79,16 +79,10 @@ list_shown() {
 until_true "the mount list" list_shown
 echo "No display here: took a screenshot of the running program: $shot"
 
-# A terminate signal ends the program without saving. The SDL layer takes it
-# with its next event, so a pointer move over the window delivers it.
+# A terminate signal ends the program without saving.
 ended() { [ -z "$(ps -o stat= -p "$program" | grep -v '^Z')" ]; }
 kill -TERM "$program"
-for i in $(seq 100); do
-  ended && break
-  ((i % 10 == 0)) && xdotool mousemove "$((x + 100 + i / 10 % 2))" "$((y + 150))"
-  sleep 0.05
-done
-ended || fail "The program did not end on SIGTERM"
+until_true "the program to end on SIGTERM" ended
 code=0
 wait "$program" || code=$?
 [ "$code" = 0 ] || fail "The program ended with exit code $code"

@@ -1,6 +1,7 @@
 // The yardstick for the program's start: a bare SDL window of the main
 // window's size, borderless and centred, that presents one frame of one
-// colour and then waits until it is told to end (SIGTERM).
+// colour and then waits until it is told to end: SIGTERM ends it at once, by
+// the system's default.
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 int main() {
   // The same plain window surface the program's backend uses.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL's handler would leave a signal to its next X event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
@@ -23,7 +26,7 @@ int main() {
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 32, 128, 192));
   SDL_UpdateWindowSurface(window);
   SDL_Event event;
-  while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+  while (SDL_WaitEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
       SDL_UpdateWindowSurface(window);
     }

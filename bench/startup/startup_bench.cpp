@@ -9,10 +9,8 @@
 // X every half millisecond until the count label shows its aqua digits and
 // the list's first row shows its check box. Both appear in the same frame,
 // which the build paints only once it has completed. The program then gets
-// SIGTERM, which ends it without saving; its peak memory comes from wait4().
-// A SIGTERM that the program leaves unanswered for a second is woken by a
-// pointer move over its window, and counted: the SDL backend takes the signal
-// only when its next X event comes.
+// SIGTERM, which ends it without saving (exit code 0), and the bare window by
+// the system's default; the peak memory comes from wait4().
 //
 // Needs a display with a window manager (the first activation, which builds
 // the list, waits for the focus): bench/startup/run.sh gives it a private
@@ -198,34 +196,29 @@ bool WaitUntil(bool (*condition)(), Clock::time_point deadline) {
 }
 
 // Ends the program as a session's end does, with SIGTERM, and reaps it with
-// its resource usage. Sets `woken` when the signal needed a pointer move over
-// the window to be taken; false when the program did not end at all.
-bool EndProgram(pid_t pid, int* status, struct rusage* usage, bool* woken) {
-  const Screen& s = TheScreen();
+// its resource usage; false when it did not end within 10 seconds.
+bool EndProgram(pid_t pid, int* status, struct rusage* usage) {
   kill(pid, SIGTERM);
-  *woken = false;
   const Clock::time_point start = Clock::now();
-  for (int round = 0; Clock::now() - start < std::chrono::seconds(10); ++round) {
+  while (Clock::now() - start < std::chrono::seconds(10)) {
     if (wait4(pid, status, WNOHANG, usage) == pid) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (round % 100 == 99) {
-      *woken = true;
-      XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, s.left + 100 + round / 100 % 2,
-                   s.top + 150);
-      XFlush(s.display);
-    }
   }
   kill(pid, SIGKILL);
   wait4(pid, status, 0, usage);
   return false;
 }
 
-// Launches `program` in `folder`, times it until `shown`, ends it; records
-// the time and the peak memory. Errors end the benchmark with a message.
+// How each program must end on SIGTERM.
+bool ExitedWithZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool EndedBySigterm(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM; }
+
+// Launches `program` in `folder`, times it until `shown`, ends it, checks
+// that it `ended_well`; records the time and the peak memory. Errors end the
+// benchmark with a message.
 void TimeStart(benchmark::State& state, const std::string& key, const std::string& program,
-               const std::string& folder, bool (*shown)()) {
+               const std::string& folder, bool (*shown)(), bool (*ended_well)(int status)) {
   long peak_kb = 0;
-  int lost_signals = 0;
   for (auto _ : state) {
     // The last one's window must be gone first.
     if (!WaitUntil(ScreenClear, Clock::now() + kGiveUp)) {
@@ -247,20 +240,18 @@ void TimeStart(benchmark::State& state, const std::string& key, const std::strin
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     struct rusage usage {};
-    bool woken = false;
-    if (!ended && !EndProgram(pid, &status, &usage, &woken)) {
+    if (!ended && !EndProgram(pid, &status, &usage)) {
       state.SkipWithError((program + " did not end on SIGTERM").c_str());
       return;
     }
-    lost_signals += woken;
     if (!seen) {
       state.SkipWithError((program + (ended ? " ended before its first frame"
                                             : " showed no first frame within 60 s"))
                               .c_str());
       return;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError((program + " did not end with code 0 on SIGTERM").c_str());
+    if (!ended_well(status)) {
+      state.SkipWithError((program + " did not end as it should on SIGTERM").c_str());
       return;
     }
     state.SetIterationTime(seconds);
@@ -268,17 +259,17 @@ void TimeStart(benchmark::State& state, const std::string& key, const std::strin
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
   }
   state.counters["peak_MB"] = double(peak_kb) / 1024;
-  state.counters["sigterm_woken"] = lost_signals;
 }
 
 void BM_BareWindow(benchmark::State& state) {
-  TimeStart(state, "bare", BARE_WINDOW_PROGRAM, Folders().Get(1000), BareFrameShown);
+  TimeStart(state, "bare", BARE_WINDOW_PROGRAM, Folders().Get(1000), BareFrameShown,
+            EndedBySigterm);
 }
 
 void BM_Kelini(benchmark::State& state) {
   const int packages = int(state.range(0));
   TimeStart(state, "kelini/" + std::to_string(packages), KELINI_PROGRAM, Folders().Get(packages),
-            MountListShown);
+            MountListShown, ExitedWithZero);
 }
 
 // Listing and sorting the folder as the shell does it, for scale.
