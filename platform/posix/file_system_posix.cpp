@@ -518,6 +518,9 @@ void SortNamesForList(std::vector<std::string>& names) {
     bool decodes;
   };
   std::vector<wchar_t> keys;
+  size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size() + 1;
+  keys.reserve(bytes);  // a key is often no longer than its name
   std::vector<Entry> entries;
   entries.reserve(names.size());
   std::wstring wide;
