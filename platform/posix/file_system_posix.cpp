@@ -430,24 +430,21 @@ bool FoldWide(const std::string& name, std::wstring& wide) {
 // decodes (returns true), the collation key of its folded wide form, which
 // orders by wcscmp as wcscoll orders the forms; for one that does not, its
 // bytes with a to z folded, which order by wcscmp as CompareFoldedBytes does.
-// `wide` is scratch space reused between calls.
-bool AppendListKey(const std::string& name, std::wstring& wide, std::vector<wchar_t>& keys) {
-  const size_t start = keys.size();
+// `wide` and `key` are scratch space reused between calls.
+bool AppendListKey(const std::string& name, std::wstring& wide, std::wstring& key,
+                   std::vector<wchar_t>& keys) {
   if (!FoldWide(name, wide)) {
     for (char c : name) keys.push_back(static_cast<unsigned char>(FoldAsciiUpper(c)));
     keys.push_back(L'\0');
     return false;
   }
-  size_t room = 2 * wide.size() + 8;
-  for (;;) {
-    keys.resize(start + room);
-    const size_t length = std::wcsxfrm(keys.data() + start, wide.c_str(), room);
-    if (length < room) {
-      keys.resize(start + length + 1);
-      return true;
-    }
-    room = length + 1;
+  const size_t length = std::wcsxfrm(key.data(), wide.c_str(), key.size());
+  if (length >= key.size()) {
+    key.resize(length + 1);
+    std::wcsxfrm(key.data(), wide.c_str(), key.size());
   }
+  keys.insert(keys.end(), key.data(), key.data() + length + 1);
+  return true;
 }
 
 int CompareFoldedBytes(const std::string& a, const std::string& b) {
@@ -523,10 +520,10 @@ void SortNamesForList(std::vector<std::string>& names) {
   keys.reserve(bytes);  // a key is often no longer than its name
   std::vector<Entry> entries;
   entries.reserve(names.size());
-  std::wstring wide;
+  std::wstring wide, key;
   for (size_t i = 0; i < names.size(); ++i) {
-    const size_t key = keys.size();
-    entries.push_back({key, i, AppendListKey(names[i], wide, keys)});
+    const size_t offset = keys.size();
+    entries.push_back({offset, i, AppendListKey(names[i], wide, key, keys)});
   }
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.decodes != b.decodes) return a.decodes;
