@@ -8,12 +8,9 @@
 // whole pixels, so a text's width is the sum of its glyphs' advances.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
-#include <pthread.h>
-#include <signal.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,40 +103,16 @@ Color Blend(Color under, Color over, unsigned alpha) {
   return out;
 }
 
-// Blocks every signal in the calling thread for its lifetime; threads it
-// starts meanwhile keep them blocked.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 class FreeTypeFontEngine : public FontEngine {
  public:
-  // fontconfig reads its configuration and caches (milliseconds) on a thread
-  // of its own while the program starts; the first face waits for it. The
-  // thread takes no signals: they stay with the program's own threads.
   FreeTypeFontEngine() {
-    {
-      SignalsBlocked blocked;
-      config_loading_ =
-          std::async(std::launch::async | std::launch::deferred, FcInitLoadConfigAndFonts);
-    }
     FT_Init_FreeType(&library_);
+    config_ = FcInitLoadConfigAndFonts();
   }
   ~FreeTypeFontEngine() override {
     faces_.clear();
     if (library_ != nullptr) FT_Done_FreeType(library_);
-    if (FcConfig* config = Config()) FcConfigDestroy(config);
+    if (config_ != nullptr) FcConfigDestroy(config_);
   }
 
   int TextWidth(const FontSpec& font, std::u32string_view text) override {
@@ -203,26 +176,19 @@ class FreeTypeFontEngine : public FontEngine {
     return file;
   }
 
-  // The machine's configuration, once loaded; null when it cannot be.
-  FcConfig* Config() {
-    if (config_loading_.valid()) config_ = config_loading_.get();
-    return config_;
-  }
-
   // The best scalable face for `family`; with `exact`, only one of that family.
   FontFile Match(const std::string& family, bool bold, bool exact) {
     FontFile file;
-    FcConfig* config = Config();
-    if (config == nullptr) return file;
+    if (config_ == nullptr) return file;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return file;
     // A face may carry several family names ("DejaVu Sans", "DejaVu Sans Condensed").
@@ -243,7 +209,6 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
   FT_Library library_ = nullptr;
-  std::future<FcConfig*> config_loading_;
   FcConfig* config_ = nullptr;
   std::map<std::pair<std::string, bool>, FontFile> files_;
   // A null entry remembers a face that could not be opened.
