@@ -73,7 +73,7 @@ class Backend {
   virtual ~Backend() = default;
 
   // Creates a borderless top-level window, hidden.
-  virtual WindowHandle CreateWindow(const WindowSpec& spec) = 0;
+  virtual WindowHandle CreateWindow(const WindowSpec& wanted) = 0;
   virtual void DestroyWindow(WindowHandle window) = 0;
   virtual void SetTitle(WindowHandle window, const std::string& title) = 0;
   // Shows the window with its client area's top-left at `screen_pos`; with

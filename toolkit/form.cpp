@@ -64,14 +64,14 @@ Size TForm::WindowSize() const {
 }
 
 WindowSpec TForm::MakeWindowSpec() const {
-  WindowSpec spec;
+  WindowSpec wanted;
   const bool main = this == application_.MainForm();
-  spec.title = main ? application_.Title() : caption_;
-  spec.client = WindowSize();
-  spec.taskbar_entry = main;
-  if (main && !application_.Icon().Empty()) spec.icon = &application_.Icon();
-  if (!main && application_.MainForm() != nullptr) spec.owner = application_.MainForm()->Handle();
-  return spec;
+  wanted.title = main ? application_.Title() : caption_;
+  wanted.client = WindowSize();
+  wanted.taskbar_entry = main;
+  if (main && !application_.Icon().Empty()) wanted.icon = &application_.Icon();
+  if (!main && application_.MainForm() != nullptr) wanted.owner = application_.MainForm()->Handle();
+  return wanted;
 }
 
 void TForm::HandleNeeded() {
@@ -81,9 +81,9 @@ void TForm::HandleNeeded() {
     handle_ = 0;
   }
   if (handle_ != 0) return;
-  const WindowSpec spec = MakeWindowSpec();
-  handle_ = backend.CreateWindow(spec);
-  handle_size_ = spec.client;
+  const WindowSpec wanted = MakeWindowSpec();
+  handle_ = backend.CreateWindow(wanted);
+  handle_size_ = wanted.client;
   if (!enabled_) backend.SetEnabled(handle_, false);
 }
 

@@ -122,14 +122,14 @@ WindowHandle HeadlessBackend::FindWindow(const std::string& title) const {
   return 0;
 }
 
-WindowHandle HeadlessBackend::CreateWindow(const WindowSpec& spec) {
+WindowHandle HeadlessBackend::CreateWindow(const WindowSpec& wanted) {
   const WindowHandle handle = next_handle_++;
   WindowState& state = windows_[handle];
-  state.title = spec.title;
-  state.client = spec.client;
-  state.taskbar_entry = spec.taskbar_entry;
-  state.has_icon = spec.icon != nullptr && !spec.icon->Empty();
-  state.owner = spec.owner;
+  state.title = wanted.title;
+  state.client = wanted.client;
+  state.taskbar_entry = wanted.taskbar_entry;
+  state.has_icon = wanted.icon != nullptr && !wanted.icon->Empty();
+  state.owner = wanted.owner;
   return handle;
 }
 

@@ -77,7 +77,7 @@ class HeadlessBackend : public Backend {
   void SetStartupShow(StartupShow startup) { startup_ = startup; }
 
   // Backend.
-  WindowHandle CreateWindow(const WindowSpec& spec) override;
+  WindowHandle CreateWindow(const WindowSpec& wanted) override;
   void DestroyWindow(WindowHandle window) override;
   void SetTitle(WindowHandle window, const std::string& title) override;
   void ShowWindow(WindowHandle window, Point screen_pos, bool activate) override;

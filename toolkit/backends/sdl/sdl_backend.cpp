@@ -239,14 +239,14 @@ class SdlBackend : public Backend {
     SDL_Quit();
   }
 
-  WindowHandle CreateWindow(const WindowSpec& spec) override {
+  WindowHandle CreateWindow(const WindowSpec& wanted) override {
     uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (!spec.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (!wanted.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
     // Centred, where forms are first shown: a move before showing waits for
     // the window manager (10 to 30 ms on X11).
     SDL_Window* window =
-        SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         spec.client.width, spec.client.height, flags);
+        SDL_CreateWindow(wanted.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         wanted.client.width, wanted.client.height, flags);
     if (window == nullptr) throw platform::Exception(SDL_GetError());
     if (display_ == nullptr) {
       SDL_SysWMinfo info;
@@ -256,13 +256,13 @@ class SdlBackend : public Backend {
     }
     WindowHandle handle = SDL_GetWindowID(window);
     state_.windows[handle] = window;
-    if (spec.icon != nullptr && !spec.icon->Empty()) {
-      if (SDL_Surface* icon = IconSurface(*spec.icon)) {
+    if (wanted.icon != nullptr && !wanted.icon->Empty()) {
+      if (SDL_Surface* icon = IconSurface(*wanted.icon)) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
       }
     }
-    if (SDL_Window* owner = Find(spec.owner)) SDL_SetWindowModalFor(window, owner);
+    if (SDL_Window* owner = Find(wanted.owner)) SDL_SetWindowModalFor(window, owner);
     return handle;
   }
 

@@ -186,19 +186,21 @@ class Win32Backend : public Backend {
     UnregisterClassA(kApplicationClass, instance_);
   }
 
-  WindowHandle CreateWindow(const WindowSpec& spec) override {
+  WindowHandle CreateWindow(const WindowSpec& wanted) override {
     WindowHandle handle = ++last_handle_;
     HWND hwnd =
-        CreateWindowExA(0, kFormClass, spec.title.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                        spec.client.width, spec.client.height, app_, nullptr, instance_, this);
+        CreateWindowExA(0, kFormClass, wanted.title.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                        wanted.client.width, wanted.client.height, app_, nullptr, instance_, this);
     if (hwnd == nullptr) RaiseLastError("CreateWindowEx");
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(handle));
-    windows_[handle] = Win32Window{.hwnd = hwnd, .taskbar_entry = spec.taskbar_entry, .frame = {}};
-    if (spec.taskbar_entry) {
+    windows_[handle] =
+        Win32Window{.hwnd = hwnd, .taskbar_entry = wanted.taskbar_entry, .frame = {}};
+    if (wanted.taskbar_entry) {
       taskbar_window_ = handle;
-      SetWindowTextA(app_, spec.title.c_str());
-      if (GetClassLongPtrA(app_, GCLP_HICON) == 0 && spec.icon != nullptr && !spec.icon->Empty()) {
-        own_icon_ = IconOf(*spec.icon);
+      SetWindowTextA(app_, wanted.title.c_str());
+      if (GetClassLongPtrA(app_, GCLP_HICON) == 0 && wanted.icon != nullptr &&
+          !wanted.icon->Empty()) {
+        own_icon_ = IconOf(*wanted.icon);
         SendMessageA(app_, WM_SETICON, ICON_BIG, LPARAM(own_icon_));
         SendMessageA(app_, WM_SETICON, ICON_SMALL, LPARAM(own_icon_));
       }
