@@ -12,22 +12,26 @@ bash scripts/setup.sh test || exit 1
 
 passed=0
 failed=0
-# Runs ctest in build folder $1 with the rest as arguments, adding its counts.
-run_ctest() {
-  local dir=$1; shift
-  local log
-  log=$(mktemp)
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
-  local line total bad
+# Adds the counts of the last CTest summary in log $1. A run that ended
+# badly ($2 non-zero) without a failing test in it counts as one failure.
+add_counts() {
+  local log=$1 status=$2 line total bad=0
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -n "$line" ]; then
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
     passed=$((passed + total - bad))
     failed=$((failed + bad))
-  else
-    failed=$((failed + 1))
   fi
+  if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
+}
+# Runs ctest in build folder $1 with the rest as arguments.
+run_ctest() {
+  local dir=$1; shift
+  local log
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
+  add_counts "$log" "${PIPESTATUS[0]}"
   rm -f "$log"
 }
 # Counts a step that is not a ctest run: $1 its name, the rest the command.
@@ -35,6 +39,15 @@ run_step() {
   local name=$1; shift
   echo "== $name"
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+# The Windows build, whose tests run under Wine and count one by one.
+run_windows() {
+  echo "== Windows build under Wine (build-win/)"
+  local log
+  log=$(mktemp)
+  bash scripts/windows.sh 2>&1 | tee "$log"
+  add_counts "$log" "${PIPESTATUS[0]}"
+  rm -f "$log"
 }
 build() {  # build folder, cmake arguments...
   local dir=$1; shift
@@ -56,7 +69,7 @@ else
 fi
 
 [ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
-[ -x scripts/windows.sh ] && run_step "Windows build under Wine" bash scripts/windows.sh
+run_windows
 
 echo
 echo "tests: $passed passed, $failed failed"
