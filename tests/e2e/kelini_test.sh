@@ -140,13 +140,26 @@ expect_exit_code_0() {
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
 }
 
+# The game folder's files with their checksums.
+game_sums() { (cd "$game" && find . -type f -exec md5sum {} + | sort); }
+snapshot_game() { game_sums >"$E2E_TMP/game.sum"; }
 # Fails unless the game folder holds exactly what `snapshot_game` saw, byte
 # for byte.
-snapshot_game() { (cd "$game" && find . -type f -exec md5sum {} + | sort) >"$E2E_TMP/game.sum"; }
 expect_game_unchanged() {
   local now
-  now=$(cd "$game" && find . -type f -exec md5sum {} + | sort)
+  now=$(game_sums)
   [ "$now" = "$(cat "$E2E_TMP/game.sum")" ] || e2e_fail "the game folder changed: $now"
+}
+
+# The mount file names a.kel and b.kel, the folder holds c.kel as well; the
+# folder is remembered, and the main window shows a.kel and b.kel ticked.
+start_with_two_named_and_one_new() {
+  write_mount_file 2 a.kel b.kel
+  touch "$game/c.kel"
+  snapshot_game
+  start_program
+  wait_main_window
+  expect_ticks 1 1 0
 }
 
 # True once the process PID runs the program and the program has taken
@@ -206,12 +219,7 @@ case $case_name in
     # The sun icon opens the About window centred; its lit button closes it;
     # the ticks stay; opened again its button is unlit; the mount file is
     # not touched.
-    write_mount_file 2 a.kel b.kel
-    cp "$game/kel.ini" "$E2E_TMP/before.ini"
-    touch "$game/c.kel"
-    start_program
-    wait_main_window
-    expect_ticks 1 1 0
+    start_with_two_named_and_one_new
     click_on "$(check_box 0)"
     expect_ticks 0 1 0
     for showing in first second; do
@@ -233,22 +241,17 @@ case $case_name in
     done
     wmctrl -i -c "$main"
     expect_exit_code_0
-    cmp -s "$E2E_TMP/before.ini" "$game/kel.ini" || e2e_fail "kel.ini changed"
+    expect_game_unchanged
     ;;
   wm-close)
     # A close request of the window manager ends the program without saving.
-    write_mount_file 2 a.kel b.kel
-    cp "$game/kel.ini" "$E2E_TMP/before.ini"
-    touch "$game/c.kel"
-    start_program
-    wait_main_window
-    expect_ticks 1 1 0
+    start_with_two_named_and_one_new
     click_on "$(check_box 2)"
     expect_ticks 1 1 1
     light_ok_button
     wmctrl -i -c "$main"
     expect_exit_code_0
-    cmp -s "$E2E_TMP/before.ini" "$game/kel.ini" || e2e_fail "kel.ini changed"
+    expect_game_unchanged
     ;;
   skin)
     # The skins where they belong: the background, the sun icon (its purple
