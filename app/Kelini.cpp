@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kelini: the program's entry. Start-up and lifetime, nothing else: the
 // application object over this desktop's backend, the title, the main window
 // and the hidden About window, then the message loop until the main window

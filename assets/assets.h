@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin pictures and the program icon, built into the program as the
 // bytes of their Windows bitmap files, so it needs no file beside it.
 #ifndef KELINI_ASSETS_ASSETS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded pictures as the program will read them: their headers, their
 // see-through colours, and where the painted buttons sit.
 #include "assets/assets.h"

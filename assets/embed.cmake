@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes a C++ source whose one function returns the bytes of a file.
 #   cmake -DINPUT=<file> -DOUTPUT=<.cpp> -DNAMESPACE=<ns> -DFUNCTION=<name> -P embed.cmake
 file(READ "${INPUT}" hex HEX)

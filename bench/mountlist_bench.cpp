@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mount list on large folders: merging the directory scan into a long
 // mount list, and scanning a folder of many package files.
 #include <unistd.h>

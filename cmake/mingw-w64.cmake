@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles the Windows build with Debian's mingw-w64, 64-bit, in its
 # POSIX thread flavour (std::mutex, which GoogleTest needs); the root
 # CMakeLists links the runtime statically, so no DLL goes beside the program:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes as the mount file through the reader, the build and
 // the save, on real files, and checks that every name comes back byte for
 // byte: in the list as an independent reading of the line rules finds it, in

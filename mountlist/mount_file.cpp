@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mountlist/mount_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mount file "kel.ini": a count line, then one package name per line.
 //
 // Reading: a text ends only at CR or at the end-of-file mark 0x1A (the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mountlist/mount_list.h"
 
 #include <string>

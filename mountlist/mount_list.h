@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the mount list from the mount file and the folder's package files,
 // and saving its checked entries back. Knows no window: the list holder and
 // the count label come in as small interfaces.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mountlist/vector_mount_list.h"
 
 namespace mountlist {

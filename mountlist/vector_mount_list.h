@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A mount list held in memory, for the tests, the fuzzer and the benchmarks,
 // and a count label that keeps its text.
 #ifndef KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_

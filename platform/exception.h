@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's error types. Every failure is raised as an Exception carrying a
 // message; file failures as EInOutError, which also carries the numeric code.
 #ifndef KELINI_PLATFORM_EXCEPTION_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OS services under everything: the mount file's bytes, the current directory
 // and the directory search. One implementation file per OS, picked by CMake.
 // Every operation either completes or raises EInOutError with the OS's failure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparing file names the way the mount file and the file search do: only
 // the letters a to z have a case; every other byte, 0x80 to 0xFF included,
 // stands for itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the mount file fuzzer with clang 14 (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs it for a bounded time.
 # Usage: scripts/fuzz.sh [seconds]   (default 60). Exits non-zero on a finding.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program and starts it in a fresh copy of the bundled demo game
 # folder. On a machine with no display it starts a virtual one, takes a
 # screenshot of the running program into the build folder, says where it is,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the project needs on Debian 12, once: `setup.sh run` for
 # building and running the program, `setup.sh test` for every test as well.
 # Idempotent: packages already present are not asked for again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the tests need, builds, and runs every test: the unit, window
 # and end-to-end tests, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the mount file fuzzer for a bounded time, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows build: cross-compiles the self-contained build-win/Kelini.exe
 # with mingw-w64 and runs every test of that build under Wine: the unit tests
 # of the platform, the mount list, the toolkit and the windows, then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: the forms it owns, the message loop, the focus
 // record behind the activation rule, modal showing and the error guard.
 // Nothing here is global: a program makes one TApplication over a backend and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The only door between the toolkit and a display system. A backend puts a
 // window's framebuffer on screen, turns the OS's input into BackendEvents,
 // captures the pointer, enables and disables windows, and waits for the next
@@ -20,13 +21,30 @@ using WindowHandle = uint32_t;
 
 enum class MouseButton { kLeft, kRight, kMiddle };
 
-enum class Key { kOther, kSpace, kReturn, kEscape, kTab, kUp, kDown, kLeft, kRight,
-                 kPageUp, kPageDown, kHome, kEnd };
+enum class Key {
+  kOther,
+  kSpace,
+  kReturn,
+  kEscape,
+  kTab,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kEnd
+};
 
 // Modifier keys and mouse buttons held, as a bit set.
 enum ShiftState : uint32_t {
-  kShiftKey = 1, kAltKey = 2, kCtrlKey = 4,
-  kLeftButton = 8, kRightButton = 16, kMiddleButton = 32,
+  kShiftKey = 1,
+  kAltKey = 2,
+  kCtrlKey = 4,
+  kLeftButton = 8,
+  kRightButton = 16,
+  kMiddleButton = 32,
 };
 
 struct BackendEvent {
@@ -60,12 +78,12 @@ struct BackendEvent {
 // How the launcher asked the program to show itself at start.
 enum class StartupShow { kNormal, kMaximized, kMinimizedNoActivate };
 
-struct WindowSpec {
+struct WindowOptions {
   std::string title;
-  Size client;                // the window's size: no frame, so client = outer
-  bool taskbar_entry = false; // the main form carries the program's one entry
+  Size client;                 // the window's size: no frame, so client = outer
+  bool taskbar_entry = false;  // the main form carries the program's one entry
   const Bitmap* icon = nullptr;
-  WindowHandle owner = 0;     // the window this one stays in front of, or none
+  WindowHandle owner = 0;  // the window this one stays in front of, or none
 };
 
 class Backend {
@@ -73,7 +91,7 @@ class Backend {
   virtual ~Backend() = default;
 
   // Creates a borderless top-level window, hidden.
-  virtual WindowHandle CreateWindow(const WindowSpec& wanted) = 0;
+  virtual WindowHandle CreateWindow(const WindowOptions& wanted) = 0;
   virtual void DestroyWindow(WindowHandle window) = 0;
   virtual void SetTitle(WindowHandle window, const std::string& title) = 0;
   // Shows the window with its client area's top-left at `screen_pos`; with

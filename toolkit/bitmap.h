@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 32-bit XRGB pixel buffer: the pictures, and each window's framebuffer.
 #ifndef KELINI_TOOLKIT_BITMAP_H_
 #define KELINI_TOOLKIT_BITMAP_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/check_list_box.h"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   const Rect text_part{row.left + kCheckColumnWidth, row.top, row.width - kCheckColumnWidth,
                        row.height};
   painter.FillRect(text_part, selected ? kColorHighlight : color_);
-  FontSpec font = Font();
+  FontStyle font = Font();
   if (selected) font.color = kColorHighlightText;
   painter.Save();
   painter.ClipTo(text_part);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check list box: a single-selection list of texts, each with a check
 // box. Rows are one line of the font high; a 2-pixel sunken frame; a vertical
 // scroll bar only while the rows do not fit. Entries are kept whole, byte for

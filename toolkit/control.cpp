@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/control.h"
 
 #include "toolkit/application.h"
@@ -28,9 +29,9 @@ void TControl::SetEnabled(bool enabled) {
   Invalidate();
 }
 
-const FontSpec& TControl::Font() const { return font_ ? *font_ : form_.Font(); }
+const FontStyle& TControl::Font() const { return font_ ? *font_ : form_.Font(); }
 
-void TControl::SetFont(const FontSpec& font) {
+void TControl::SetFont(const FontStyle& font) {
   font_ = font;
   FontChanged();
   Invalidate();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base of everything a form holds. A control has a rectangle in its form's
 // client coordinates, a visible and an enabled flag, and the pointer events
 // that the form routes to it.
@@ -51,8 +52,8 @@ class TControl : public TObject {
   void SetEnabled(bool enabled);
 
   // The control's own font, or its form's while it has none.
-  const FontSpec& Font() const;
-  void SetFont(const FontSpec& font);
+  const FontStyle& Font() const;
+  void SetFont(const FontStyle& font);
 
   // Windowed controls (the list boxes) lie above every graphic control.
   virtual bool IsWindowed() const { return false; }
@@ -97,7 +98,7 @@ class TControl : public TObject {
   Rect bounds_;
   bool visible_ = true;
   bool enabled_ = true;
-  std::optional<FontSpec> font_;
+  std::optional<FontStyle> font_;
 };
 
 }  // namespace toolkit

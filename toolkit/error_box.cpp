@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/error_box.h"
 
 #include <algorithm>
@@ -33,8 +34,8 @@ std::vector<std::u32string> Lines(const std::string& text) {
   }
 }
 
-FontSpec CaptionFont(const FontSpec& font) {
-  FontSpec caption = font;
+FontStyle CaptionFont(const FontStyle& font) {
+  FontStyle caption = font;
   caption.bold = true;
   caption.color = kColorCaptionText;
   return caption;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error box the toolkit draws where the backend has no system box that
 // fits: a modal window of the program with the caption, the text, the stop
 // icon and one OK button (Return, Space and Escape press it too).

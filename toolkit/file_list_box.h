@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file list box: the names of the files of one directory that match a
 // mask, read once, when first asked, by platform::ScanDirectory. Its directory
 // is the one current when it was created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/form.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ void TForm::SetColor(toolkit::Color color) {
   Invalidate();
 }
 
-void TForm::SetFont(const FontSpec& font) {
+void TForm::SetFont(const FontStyle& font) {
   font_ = font;
   Invalidate();
 }
@@ -63,8 +64,8 @@ Size TForm::WindowSize() const {
   return maximized_ ? application_.GetBackend().ScreenSize() : client_;
 }
 
-WindowSpec TForm::MakeWindowSpec() const {
-  WindowSpec wanted;
+WindowOptions TForm::MakeWindowOptions() const {
+  WindowOptions wanted;
   const bool main = this == application_.MainForm();
   wanted.title = main ? application_.Title() : caption_;
   wanted.client = WindowSize();
@@ -81,7 +82,7 @@ void TForm::HandleNeeded() {
     handle_ = 0;
   }
   if (handle_ != 0) return;
-  const WindowSpec wanted = MakeWindowSpec();
+  const WindowOptions wanted = MakeWindowOptions();
   handle_ = backend.CreateWindow(wanted);
   handle_size_ = wanted.client;
   if (!enabled_) backend.SetEnabled(handle_, false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form: a borderless top-level window of the program with its controls.
 // It paints its controls bottom to top into its own framebuffer (graphic
 // controls in creation order, windowed controls above them all) and routes
@@ -70,8 +71,8 @@ class TForm : public TObject {
   toolkit::Color Color() const { return color_; }
   void SetColor(toolkit::Color color);
   // The font of the controls that have none of their own.
-  const FontSpec& Font() const { return font_; }
-  void SetFont(const FontSpec& font);
+  const FontStyle& Font() const { return font_; }
+  void SetFont(const FontStyle& font);
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
@@ -125,7 +126,7 @@ class TForm : public TObject {
   // toolkit's own error box leaves it alone).
   virtual bool TracksFocus() const { return true; }
   // The main form carries the program's taskbar entry.
-  virtual WindowSpec MakeWindowSpec() const;
+  virtual WindowOptions MakeWindowOptions() const;
 
  private:
   friend class TApplication;
@@ -147,7 +148,7 @@ class TForm : public TObject {
   bool positioned_ = false;
   bool maximized_ = false;
   toolkit::Color color_;
-  FontSpec font_;
+  FontStyle font_;
   bool visible_ = false;
   bool enabled_ = true;
   bool modal_ = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-pixel points, sizes and rectangles. Origin top-left, X right, Y down.
 #ifndef KELINI_TOOLKIT_GEOMETRY_H_
 #define KELINI_TOOLKIT_GEOMETRY_H_

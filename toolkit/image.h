@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture control: a bitmap drawn unscaled at the control's top-left,
 // clipped to its rectangle, optionally with one see-through colour.
 #ifndef KELINI_TOOLKIT_IMAGE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/label.h"
 
 #include "toolkit/application.h"
@@ -13,7 +14,7 @@ constexpr int kTabColumns = 8;
 // The text as drawn: "&" prefixes removed, tabs expanded to the next multiple
 // of eight average character widths; `underline` receives the index of the
 // character after a single "&", or -1.
-std::u32string LayoutText(FontEngine& fonts, const FontSpec& font, const std::string& caption,
+std::u32string LayoutText(FontEngine& fonts, const FontStyle& font, const std::string& caption,
                           int* underline) {
   const std::u32string decoded = DecodeForDisplay(caption, /*keep_tabs=*/true);
   const int tab_width = fonts.TextWidth(font, U"x") * kTabColumns;

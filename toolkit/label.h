@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label: one line of text. "&" underlines the next character and "&&"
 // draws one "&"; tabs are expanded. With AutoSize the left edge stays and the
 // size follows every text (an empty text is measured as one space).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/painter.h"
 
 #include "toolkit/system_colors.h"
@@ -91,11 +92,11 @@ void Painter::DrawBitmap(Point at, const Bitmap& bitmap, std::optional<Color> se
   }
 }
 
-int Painter::TextWidth(const FontSpec& font, std::u32string_view text) {
+int Painter::TextWidth(const FontStyle& font, std::u32string_view text) {
   return fonts_.TextWidth(font, text);
 }
 
-void Painter::DrawText(Point at, const FontSpec& font, std::u32string_view text) {
+void Painter::DrawText(Point at, const FontStyle& font, std::u32string_view text) {
   if (state_.clip.Empty()) return;
   fonts_.DrawText(target_, state_.clip, {at.x + state_.origin.x, at.y + state_.origin.y}, font,
                   text);

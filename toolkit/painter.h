@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Software drawing into a bitmap with a stack of origin and clip. Every call
 // takes coordinates relative to the current origin and touches only pixels
 // inside the current clip.
@@ -46,8 +47,8 @@ class Painter {
   // `see_through`, when given, are skipped.
   void DrawBitmap(Point at, const Bitmap& bitmap, std::optional<Color> see_through = {});
 
-  int TextWidth(const FontSpec& font, std::u32string_view text);
-  void DrawText(Point at, const FontSpec& font, std::u32string_view text);
+  int TextWidth(const FontStyle& font, std::u32string_view text);
+  void DrawText(Point at, const FontStyle& font, std::u32string_view text);
 
  private:
   struct State {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system colours the controls draw with.
 #ifndef KELINI_TOOLKIT_SYSTEM_COLORS_H_
 #define KELINI_TOOLKIT_SYSTEM_COLORS_H_

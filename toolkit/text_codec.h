@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How entry and label bytes become text on screen, in one place: UTF-8 where
 // the bytes decode, otherwise each byte as in Windows-1252; control
 // characters become a visible placeholder. The bytes themselves never change.

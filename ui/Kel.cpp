@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Kel.h"
 
 #include "assets/assets.h"

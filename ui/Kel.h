@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: the skinned mount list with its count, the painted OK
 // button that saves it, and the sun icon that opens the About window.
 #ifndef KELINI_UI_KEL_H_

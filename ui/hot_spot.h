@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hot-spot rule of the painted buttons: while the pointer moves over the
 // background picture, the highlight picture is shown exactly when the pointer
 // is strictly inside the hot-spot. Both windows use it, each with its bounds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/kel2.h"
 
 #include "assets/assets.h"

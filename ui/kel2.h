@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window: the banner picture and a painted blue button that closes
 // it. Shown modally from the main window's sun icon; hidden, never destroyed,
 // between showings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Binds the main window's controls to the mount list operations, which know
 // no window: the check list holds the mount list, the count label takes its
 // text, and the hidden file list gives the directory scan.

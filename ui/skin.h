@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skins' picture controls: a built-in bitmap at a fixed rectangle of the
 // layout, above the controls made before it.
 #ifndef KELINI_UI_SKIN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the program's start: a bare SDL window of the main
 // window's size, borderless and centred, that presents one frame of one
 // colour and then waits until it is told to end: SIGTERM ends it at once, by

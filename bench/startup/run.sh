@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the start-up benchmark on a private Xvfb (1024 x 768) with openbox.
 # run.sh STARTUP_BENCH [benchmark flags...]
 source "$(dirname "$0")/../../tests/e2e/lib.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program's start, timed from outside as a player sees it: from the
 // moment it is launched in a game folder until the screen shows its first
 // frame with the mount list built. Side by side, the yardsticks: a bare SDL

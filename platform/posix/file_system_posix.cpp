@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system on POSIX systems (Linux).
 //
 // Opening modes: a reader holds a shared and a writer an exclusive open file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX side of file errors and writes, shared by the POSIX file system
 // and its tests.
 #ifndef KELINI_PLATFORM_POSIX_POSIX_IO_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file system on Win32. Every failure raises EInOutError with the code
 // GetLastError gives: Windows codes need no mapping.
 //

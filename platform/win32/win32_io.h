@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 side of file errors and writes, shared by the Win32 file system
 // and its tests. Windows codes are our codes: GetLastError needs no mapping.
 #ifndef KELINI_PLATFORM_WIN32_WIN32_IO_H_

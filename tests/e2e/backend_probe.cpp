@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window on the machine's backend, for the end-to-end test of the backend
 // itself: it paints, presents, and prints every event it gets, one a line.
 //

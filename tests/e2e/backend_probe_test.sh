@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The SDL backend in a real X session: a borderless window on screen with
 # its pixels, a real click and real keys, a second owned window that takes
 # the focus, and the three ways a session ends with exit code 0.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program in a real X session (Xvfb, openbox), driven by xdotool
 # like a player would, in a freshly prepared game folder; checked by the mount
 # file's bytes, the exit code and the pixels on screen.

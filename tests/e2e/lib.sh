@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The end-to-end harness, sourced by each test script: a private X server
 # (Xvfb) with a real window manager (openbox), waits that always end, pointer
 # and key input through xdotool, and screenshot pixels.

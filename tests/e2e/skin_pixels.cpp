@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the colours the skins should put on screen, for the end-to-end tests
 // to compare with screenshot pixels: the built-in pictures' pixels and the
 // window colour, as six lower-case hex digits, one line per argument.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A toolkit form in a real window, for the end-to-end proof of the toolkit
 // on the machine's backend and font engine. It prints what its handlers see,
 // one line each.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The toolkit in a real X session: a TForm with a picture, a label in the
 # machine's font and a check list, centred, borderless, activated once;
 # ticked by a real click and by real keys, closed by a click on a picture,

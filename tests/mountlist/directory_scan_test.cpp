@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory scan and the order of its names, on a real folder.
 #include <sys/stat.h>
 #include <unistd.h>

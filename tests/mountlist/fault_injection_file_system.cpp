@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/mountlist/fault_injection_file_system.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file system for tests that wraps a real one and breaks it on purpose:
 // fails the Nth write or the commit with a chosen code, or kills the process
 // after some writes, so that what the mount file holds after a failure can be

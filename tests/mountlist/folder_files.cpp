@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder helpers of temp_folder.h that need nothing of the OS beyond the
 // standard library, shared by the POSIX and the Windows builds of the tests.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the mount file's reader and writer do when the file system refuses or
 // fails them, on real files (and a fault-injecting layer where Linux cannot
 // show the failure on demand).

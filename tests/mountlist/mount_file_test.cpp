@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mount file's line rules, on real files in a fresh folder.
 #include "mountlist/mount_file.h"
 

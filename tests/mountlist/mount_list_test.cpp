@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the mount list from the mount file and the folder, and saving it,
 // on real files in a fresh folder.
 #include "mountlist/mount_list.h"

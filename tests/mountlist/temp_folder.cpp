@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/mountlist/temp_folder.h"
 
 #include <dirent.h>

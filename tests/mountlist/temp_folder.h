@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh temporary folder made the current directory for one test, and
 // small helpers for files' bytes.
 #ifndef KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_

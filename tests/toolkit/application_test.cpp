@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: start, the activation rule, modal showing, the
 // error guard and the ends of a run.
 #include <gtest/gtest.h>

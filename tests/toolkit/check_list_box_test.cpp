@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check list box: toggles by mouse and key, selection keys, the scroll
 // bar, row drawing and the repaint of a changed check box.
 #include "toolkit/check_list_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's FontEngine: line heights, widths, and pixels in a bitmap.
 #include "toolkit/font.h"
 
@@ -29,7 +30,7 @@ TEST_F(FontTest, TextStaysInsideItsLineHeight) {
   for (int line_height : {13, 16, 20, 24}) {
     for (bool bold : {false, true}) {
       SCOPED_TRACE(testing::Message() << line_height << (bold ? " bold" : ""));
-      FontSpec font{.line_height = line_height, .bold = bold, .color = kInk};
+      FontStyle font{.line_height = line_height, .bold = bold, .color = kInk};
       Bitmap bitmap(400, 3 * line_height, kPaper);
       // Capitals, ascenders and descenders.
       engine_->DrawText(bitmap, Rect{0, 0, 400, 3 * line_height}, Point{0, line_height}, font,
@@ -46,25 +47,26 @@ TEST_F(FontTest, WidthsGrowWithTextSizeAndWeight) {
   const std::u32string text = U"Check the ones you want mounted.";
   int previous = 0;
   for (int line_height : {13, 16, 20, 24}) {
-    int regular = engine_->TextWidth(FontSpec{.line_height = line_height}, text);
-    int bold = engine_->TextWidth(FontSpec{.line_height = line_height, .bold = true}, text);
+    int regular = engine_->TextWidth(FontStyle{.line_height = line_height}, text);
+    int bold = engine_->TextWidth(FontStyle{.line_height = line_height, .bold = true}, text);
     EXPECT_GT(regular, previous) << line_height;
     EXPECT_GE(bold, regular) << line_height;
     previous = regular;
   }
-  EXPECT_EQ(engine_->TextWidth(FontSpec{}, U""), 0);
-  EXPECT_LT(engine_->TextWidth(FontSpec{}, U"Check"), engine_->TextWidth(FontSpec{}, U"Check the"));
+  EXPECT_EQ(engine_->TextWidth(FontStyle{}, U""), 0);
+  EXPECT_LT(engine_->TextWidth(FontStyle{}, U"Check"),
+            engine_->TextWidth(FontStyle{}, U"Check the"));
 }
 
 TEST_F(FontTest, HeadingIsNearTheSkinsWidth) {
   // The skins were laid out for about 238 pixels.
-  int width = engine_->TextWidth(FontSpec{.line_height = 16, .bold = true},
+  int width = engine_->TextWidth(FontStyle{.line_height = 16, .bold = true},
                                  U"Check the ones you want mounted.");
   EXPECT_NEAR(width, 238, 20);
 }
 
 TEST_F(FontTest, DrawsInTheFontColourWithinTheMeasuredWidth) {
-  FontSpec font{.line_height = 16, .bold = true, .color = kInk};
+  FontStyle font{.line_height = 16, .bold = true, .color = kInk};
   Bitmap bitmap(200, 20, kPaper);
   engine_->DrawText(bitmap, Rect{0, 0, 200, 20}, Point{10, 2}, font, U"IIII");
   Rect ink = InkBounds(bitmap, kPaper);
@@ -82,7 +84,7 @@ TEST_F(FontTest, DrawsInTheFontColourWithinTheMeasuredWidth) {
 }
 
 TEST_F(FontTest, TouchesNothingOutsideTheClip) {
-  FontSpec font{.line_height = 20, .color = kInk};
+  FontStyle font{.line_height = 20, .color = kInk};
   Bitmap whole(120, 24, kPaper);
   engine_->DrawText(whole, Rect{0, 0, 120, 24}, Point{0, 2}, font, U"Clipped text");
   const Rect clip{15, 6, 40, 8};
@@ -99,7 +101,7 @@ TEST_F(FontTest, TouchesNothingOutsideTheClip) {
 }
 
 TEST_F(FontTest, BlendsWithWhatTheBitmapHolds) {
-  FontSpec font{.line_height = 24, .color = Rgb(255, 255, 255)};
+  FontStyle font{.line_height = 24, .color = Rgb(255, 255, 255)};
   Bitmap bitmap(60, 30, Rgb(0, 0, 255));
   engine_->DrawText(bitmap, Rect{0, 0, 60, 30}, Point{2, 2}, font, U"o");
   bool blended = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Labels on the machine's font engine: sizing, "&" prefixes, tabs, drawing.
 #include "toolkit/label.h"
 
@@ -25,7 +26,7 @@ class LabelTest : public ::testing::Test {
     ground->Picture().SetBitmap(Solid(200, 100, kGround));
     label_ = form_->Add<TLabel>();
     label_->SetBounds(144, 20, 0, 0);
-    label_->SetFont(FontSpec{.line_height = 20, .bold = true, .color = kAqua});
+    label_->SetFont(FontStyle{.line_height = 20, .bold = true, .color = kAqua});
     label_->SetTransparent(true);
   }
   int Width(std::u32string_view text) { return fonts_->TextWidth(label_->Font(), text); }

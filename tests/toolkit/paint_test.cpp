@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting: pictures unscaled and clipped, transparency, stacking, and the
 // repaint rules of Visible.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pointer routing: hit test, capture, click and double-click.
 #include <gtest/gtest.h>
 

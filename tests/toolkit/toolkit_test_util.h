@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless application for the toolkit's tests: the scripted backend, the
 // fixed-width font, and a plain form to put controls on.
 #ifndef KELINI_TESTS_TOOLKIT_TOOLKIT_TEST_UTIL_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window in whole runs: opened from the sun icon, closed by its
 // painted button, any number of times, over a main window that keeps its
 // list and is not built again.

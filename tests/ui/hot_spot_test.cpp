@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The painted buttons of both windows: which pointer moves light them, and
 // what a press, a drag and a release on them do.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window in whole runs: the build at the first activation, ticks by
 // mouse and Space, the save's bytes, the close request, the error boxes and
 // the window's pixels.

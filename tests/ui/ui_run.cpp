@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/ui/ui_run.h"
 
 #include <sys/stat.h>

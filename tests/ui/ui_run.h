@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of the real program on the headless backend, as a short script: a
 // fresh game folder made current, the application titled "Kel Ini Manager"
 // with Form1 and Form2 created in it, the user's input, then Run. Afterwards

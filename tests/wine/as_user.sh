@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command as a user other than root when started as root (Wine run by
 # root writes read-only files, so a refusal cannot show), with HOME_DIR as
 # that user's home; otherwise runs it as it is:

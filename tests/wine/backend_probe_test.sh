@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Win32 backend under Wine in a real X session, through the backend probe
 # of tests/e2e: the hidden application window as the one taskbar entry with
 # the title and the icon, borderless windows where they were asked to be with

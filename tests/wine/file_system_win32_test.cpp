@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 file system on a real disk (under Wine on the build machine): the
 // mount file's opening modes, the all-or-nothing replace, the directory scan.
 #include <gtest/gtest.h>

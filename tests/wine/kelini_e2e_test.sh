@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end tests of Kelini.exe under Wine on a private Xvfb with openbox,
 # driven by xdotool and checked by the mount file's bytes, the exit code,
 # screen pixels and the error box's own texts (message_box_probe.exe).

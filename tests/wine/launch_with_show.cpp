@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program the way a shortcut set to "Minimised" or "Maximised"
 // starts it: with STARTF_USESHOWWINDOW and the show command in its start-up
 // information, in the current directory. Waits for it and exits with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints what a system message box of another program shows, for the
 // end-to-end tests: waits up to ten seconds for a visible dialog box of the
 // message-box class, then prints one line each:

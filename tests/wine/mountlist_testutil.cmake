@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kelini_mountlist_testutil for the Windows build: the fault-injecting file
 # system of tests/mountlist, and the folder helpers of temp_folder.h on Win32.
 # Whatever links it gets the POSIX calls the shared tests make.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Force-included into the shared tests and their helpers when they are built
 // for Windows: the few POSIX calls they make that mingw-w64 lacks or spells
 // otherwise. Killing the process is TerminateProcess, which like SIGKILL ends

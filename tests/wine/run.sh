@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine in a prefix of its own, preparing the
 # prefix on first use (once, even when many tests start together):
 #   run.sh PREFIX_DIR PROGRAM.exe [ARGS...]

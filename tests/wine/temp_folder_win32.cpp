@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mount list tests' folder and file helpers on Windows: what
 // tests/mountlist/temp_folder.cpp does with POSIX calls, done with
 // std::filesystem and file attributes. A file mode's owner write bit is the

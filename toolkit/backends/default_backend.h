@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend of the machine the program is built for: SDL on Linux and other
 // desktops, Win32 on Windows. CMake links the one that implements this.
 #ifndef KELINI_TOOLKIT_BACKENDS_DEFAULT_BACKEND_H_

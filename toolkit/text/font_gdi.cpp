@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The FontEngine on GDI: the system's own "MS Sans Serif" (or what its font
 // mapper gives for the name), sized by cell height so that a font's line
-// height is the FontSpec's: 13, 16, 20 and 24 are the raster face's own
+// height is the FontStyle's: 13, 16, 20 and 24 are the raster face's own
 // sizes. Text is drawn white on black into a DIB section, and its grey levels
 // are the coverage with which the colour is blended into the target bitmap.
 #include <windows.h>
@@ -49,7 +50,7 @@ class GdiFontEngine : public FontEngine {
   GdiFontEngine(const GdiFontEngine&) = delete;
   GdiFontEngine& operator=(const GdiFontEngine&) = delete;
 
-  int TextWidth(const FontSpec& font, std::u32string_view text) override {
+  int TextWidth(const FontStyle& font, std::u32string_view text) override {
     if (text.empty()) return 0;
     std::wstring wide = Utf16(text);
     SelectObject(dc_, FontFor(font));
@@ -58,7 +59,7 @@ class GdiFontEngine : public FontEngine {
     return extent.cx;
   }
 
-  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontSpec& font,
+  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontStyle& font,
                 std::u32string_view text) override {
     if (text.empty()) return;
     Rect area = clip.Intersect(Rect{0, 0, target.Width(), target.Height()});
@@ -115,7 +116,7 @@ class GdiFontEngine : public FontEngine {
   }
 
  private:
-  HFONT FontFor(const FontSpec& font) {
+  HFONT FontFor(const FontStyle& font) {
     auto key = std::make_tuple(font.name, font.line_height, font.bold);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
@@ -144,7 +145,7 @@ class GdiFontEngine : public FontEngine {
     return chosen;
   }
 
-  static HFONT Create(const FontSpec& font, int cell_height) {
+  static HFONT Create(const FontStyle& font, int cell_height) {
     return CreateFontA(cell_height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, font.name.c_str());

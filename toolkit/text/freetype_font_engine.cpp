@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The FontEngine on FreeType, with fontconfig finding the face.
 //
 // A face is found by family name and weight among the machine's scalable
 // fonts; where the family is not installed, the nearest metric stand-in
 // (Liberation Sans, then Arial) is taken, and else fontconfig's sans-serif.
-// Each face is scaled so that its ascender plus descender is the FontSpec's
+// Each face is scaled so that its ascender plus descender is the FontStyle's
 // line height. Glyphs are rendered anti-aliased once and kept; advances are
 // whole pixels, so a text's width is the sum of its glyphs' advances.
 #include <fontconfig/fontconfig.h>
@@ -115,7 +116,7 @@ class FreeTypeFontEngine : public FontEngine {
     if (config_ != nullptr) FcConfigDestroy(config_);
   }
 
-  int TextWidth(const FontSpec& font, std::u32string_view text) override {
+  int TextWidth(const FontStyle& font, std::u32string_view text) override {
     SizedFace* face = FaceFor(font);
     if (face == nullptr) return 0;
     int width = 0;
@@ -123,7 +124,7 @@ class FreeTypeFontEngine : public FontEngine {
     return width;
   }
 
-  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontSpec& font,
+  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontStyle& font,
                 std::u32string_view text) override {
     SizedFace* face = FaceFor(font);
     if (face == nullptr) return;
@@ -148,7 +149,7 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
  private:
-  SizedFace* FaceFor(const FontSpec& font) {
+  SizedFace* FaceFor(const FontStyle& font) {
     auto key = std::make_tuple(font.name, font.line_height, font.bold);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second.get();

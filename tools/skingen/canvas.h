@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Floating-point pictures and the few painting operations the skins are
 // drawn with: coverage masks sampled at sub-pixel positions, distance
 // fields, bevel lighting, blur and compositing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file formats the skins are stored in: Windows bitmaps (24-bit, and
 // 4-bit with the standard 16-colour palette), a 4-bit Windows icon with its
 // AND mask, and PNG with stored (uncompressed) deflate blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/skingen/lettering.h"
 
 #include <ft2build.h>

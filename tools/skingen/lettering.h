@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for the pictures, rasterised with FreeType from an installed font.
 #ifndef KELINI_TOOLS_SKINGEN_LETTERING_H_
 #define KELINI_TOOLS_SKINGEN_LETTERING_H_

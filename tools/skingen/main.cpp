@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // skingen: draws the skin pictures and the program icon into a folder.
 //
 //   skingen <assets folder> <bold TrueType font>

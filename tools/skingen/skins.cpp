@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/skingen/skins.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin pictures and the program icon, drawn from nothing but a font.
 #ifndef KELINI_TOOLS_SKINGEN_SKINS_H_
 #define KELINI_TOOLS_SKINGEN_SKINS_H_

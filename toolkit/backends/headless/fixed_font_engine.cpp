@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/backends/headless/fixed_font_engine.h"
 
 namespace toolkit {
 
-int FixedFontEngine::TextWidth(const FontSpec& font, std::u32string_view text) {
+int FixedFontEngine::TextWidth(const FontStyle& font, std::u32string_view text) {
   return Advance(font) * static_cast<int>(text.size());
 }
 
-void FixedFontEngine::DrawText(Bitmap& target, const Rect& clip, Point origin, const FontSpec& font,
-                               std::u32string_view text) {
+void FixedFontEngine::DrawText(Bitmap& target, const Rect& clip, Point origin,
+                               const FontStyle& font, std::u32string_view text) {
   const Rect area = clip.Intersect({0, 0, target.Width(), target.Height()});
   const int advance = Advance(font);
   for (size_t i = 0; i < text.size(); ++i) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A font engine with no font files, for tests: every character is a box of
 // fixed width. Width of a character: line_height / 2 (bold: one more);
 // a space draws nothing; any other character fills its cell but the last
@@ -11,9 +12,9 @@ namespace toolkit {
 
 class FixedFontEngine : public FontEngine {
  public:
-  static int Advance(const FontSpec& font) { return font.line_height / 2 + (font.bold ? 1 : 0); }
-  int TextWidth(const FontSpec& font, std::u32string_view text) override;
-  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontSpec& font,
+  static int Advance(const FontStyle& font) { return font.line_height / 2 + (font.bold ? 1 : 0); }
+  int TextWidth(const FontStyle& font, std::u32string_view text) override;
+  void DrawText(Bitmap& target, const Rect& clip, Point origin, const FontStyle& font,
                 std::u32string_view text) override;
 };
 

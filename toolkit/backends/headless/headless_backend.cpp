@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/backends/headless/headless_backend.h"
 
 #include <stdexcept>
@@ -122,7 +123,7 @@ WindowHandle HeadlessBackend::FindWindow(const std::string& title) const {
   return 0;
 }
 
-WindowHandle HeadlessBackend::CreateWindow(const WindowSpec& wanted) {
+WindowHandle HeadlessBackend::CreateWindow(const WindowOptions& wanted) {
   const WindowHandle handle = next_handle_++;
   WindowState& state = windows_[handle];
   state.title = wanted.title;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backend with no display, fed by a script, for tests.
 //
 // Supports: windows with their state (visible, enabled, position, title,
@@ -77,7 +78,7 @@ class HeadlessBackend : public Backend {
   void SetStartupShow(StartupShow startup) { startup_ = startup; }
 
   // Backend.
-  WindowHandle CreateWindow(const WindowSpec& wanted) override;
+  WindowHandle CreateWindow(const WindowOptions& wanted) override;
   void DestroyWindow(WindowHandle window) override;
   void SetTitle(WindowHandle window, const std::string& title) override;
   void ShowWindow(WindowHandle window, Point screen_pos, bool activate) override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL2 backend: puts the toolkit's framebuffers on screen and translates
 // SDL's events into BackendEvents. Nothing else: routing, painting, modality
 // and the error box are the toolkit's.
@@ -239,7 +240,7 @@ class SdlBackend : public Backend {
     SDL_Quit();
   }
 
-  WindowHandle CreateWindow(const WindowSpec& wanted) override {
+  WindowHandle CreateWindow(const WindowOptions& wanted) override {
     uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (!wanted.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
     // Centred, where forms are first shown: a move before showing waits for

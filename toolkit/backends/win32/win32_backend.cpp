@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 backend: puts the toolkit's framebuffers on screen and translates
 // window messages into BackendEvents. Nothing else: routing, painting,
 // modality and the error box's rules are the toolkit's.
@@ -186,7 +187,7 @@ class Win32Backend : public Backend {
     UnregisterClassA(kApplicationClass, instance_);
   }
 
-  WindowHandle CreateWindow(const WindowSpec& wanted) override {
+  WindowHandle CreateWindow(const WindowOptions& wanted) override {
     WindowHandle handle = ++last_handle_;
     HWND hwnd =
         CreateWindowExA(0, kFormClass, wanted.title.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0,
