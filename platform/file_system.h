@@ -57,8 +57,8 @@ class FileSystem {
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
 
   // Starts writing a new content for `name`, creating it if absent (as a
-  // normal file), or keeping its name, permissions and, for a symbolic link,
-  // the link. The name is found as OpenForReading finds it. Refuses (5) a
+  // normal file), or keeping its name, permissions, owner and group and, for
+  // a symbolic link, the link. The name is found as OpenForReading finds it. Refuses (5) a
   // read-only file (where files have no such attribute: one without any write
   // permission bit, even for an administrator) or a folder, (32) one another
   // program is reading or writing; a refusal leaves the file as it was.

@@ -2,6 +2,7 @@
 // What the mount file's reader and writer do when the file system refuses or
 // fails them, on real files (and a fault-injecting layer where Linux cannot
 // show the failure on demand).
+#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -295,12 +296,20 @@ TEST_F(MountFileFaultsTest, BindMountedFileIsRewrittenInPlaceAndRestoredOnFailur
   EXPECT_EQ(ListFolder(), "disk kel.ini");
 }
 
-// Runs `body` in a child process as an unprivileged user when the test runs
-// as root (whom folder permissions do not stop); returns its exit status.
-int RunUnprivileged(const std::function<int()>& body) {
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr gid_t kUsers = 100;
+
+// Runs `body` in a child process as an unprivileged user (nobody, group
+// nogroup, also a member of `groups`) when the test runs as root (whom folder
+// permissions do not stop); returns its exit status.
+int RunUnprivileged(const std::function<int()>& body, const std::vector<gid_t>& groups = {}) {
   pid_t child = ::fork();
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    if (::geteuid() == 0 && (::setgroups(groups.size(), groups.data()) != 0 ||
+                             ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(99);
+    }
     ::_exit(body());
   }
   int status = 0;
@@ -313,8 +322,8 @@ TEST_F(MountFileFaultsTest, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace
   ASSERT_EQ(::mkdir("game", 0755), 0);
   WriteBytes("game/kel.ini", kOldBytes, 0666);
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown("game", 65534, 65534), 0);
-    ASSERT_EQ(::chown("game/kel.ini", 65534, 65534), 0);
+    ASSERT_EQ(::chown("game", kNobody, kNogroup), 0);
+    ASSERT_EQ(::chown("game/kel.ini", kNobody, kNogroup), 0);
   }
   ASSERT_EQ(::chmod("game", 0555), 0);
   const std::vector<std::string> names(10, std::string(40, 'p'));
@@ -330,6 +339,41 @@ TEST_F(MountFileFaultsTest, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ListFolder("game"), "kel.ini");
+}
+
+// In a folder open to all, a save by one user of a file that belongs to
+// another, or to a group the saving user is not in, keeps the file's owner and
+// group by writing over it in place; a file whose owner and group the new file
+// can be given is replaced by one that has them.
+TEST_F(MountFileFaultsTest, SaveKeepsTheOwnerAndGroupOfTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  struct Case {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+    bool in_place;
+  };
+  for (const Case& c : {Case{"another user's file", 0, 0, true},
+                        Case{"own file, another group's", kNobody, 0, true},
+                        Case{"own file, a group of the user's", kNobody, kUsers, false},
+                        Case{"own file, own group", kNobody, kNogroup, false}}) {
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
+    WriteBytes("kel.ini", kOldBytes, 0666);
+    ASSERT_EQ(::chown("kel.ini", c.uid, c.gid), 0);
+    struct stat before;
+    ASSERT_EQ(::stat("kel.ini", &before), 0);
+    int status = RunUnprivileged(
+        [] { return CodeRaisedBy([] { Save({"new.kel"}); }) == -1 ? 0 : 1; }, {kUsers});
+    EXPECT_EQ(status, 0) << c.what;
+    struct stat after;
+    ASSERT_EQ(::stat("kel.ini", &after), 0);
+    EXPECT_EQ(after.st_uid, c.uid) << c.what;
+    EXPECT_EQ(after.st_gid, c.gid) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, 0666u) << c.what;
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place) << c.what;
+    EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"})) << c.what;
+    EXPECT_EQ(ListFolder(), "kel.ini") << c.what;
+  }
 }
 
 }  // namespace
