@@ -20,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Tests built here run under Wine, in a prefix kept in the build folder; their
 # lists are read when ctest runs, not at build time, so building needs no Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+    ${CMAKE_CURRENT_LIST_DIR}/../tests/testutil/wine_run.sh ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # GCC 12 warns falsely about std::string's own copies (-Wrestrict, GCC bug

@@ -33,7 +33,7 @@ done
 
 say "preparing the Wine prefixes"
 for prefix in "$build/wineprefix" "$build/wineprefix-e2e"; do
-  timeout 300 tests/wine/run.sh "$(realpath -m "$prefix")" || exit 1
+  timeout 300 tests/testutil/wine_run.sh "$(realpath -m "$prefix")" || exit 1
 done
 prepared=$SECONDS
 
