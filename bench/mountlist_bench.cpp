@@ -13,7 +13,7 @@
 
 #include "benchmark/benchmark.h"
 #include "mountlist/mount_list.h"
-#include "mountlist/vector_mount_list.h"
+#include "tests/testutil/vector_mount_list.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "mountlist/mount_file.h"
 #include "mountlist/mount_list.h"
-#include "mountlist/vector_mount_list.h"
 #include "platform/exception.h"
+#include "tests/testutil/vector_mount_list.h"
 
 namespace {
 

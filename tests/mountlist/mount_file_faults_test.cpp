@@ -17,8 +17,8 @@
 #include "gtest/gtest.h"
 #include "mountlist/mount_file.h"
 #include "platform/exception.h"
-#include "tests/mountlist/fault_injection_file_system.h"
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/fault_injection_file_system.h"
+#include "tests/testutil/temp_folder.h"
 
 namespace {
 

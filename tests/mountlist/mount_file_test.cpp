@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/mountlist/fault_injection_file_system.h"
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/fault_injection_file_system.h"
+#include "tests/testutil/temp_folder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "mountlist/vector_mount_list.h"
 #include "platform/exception.h"
-#include "tests/mountlist/fault_injection_file_system.h"
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/fault_injection_file_system.h"
+#include "tests/testutil/temp_folder.h"
+#include "tests/testutil/vector_mount_list.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "mountlist/mount_list.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/temp_folder.h"
 
 namespace {
 

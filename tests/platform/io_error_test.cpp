@@ -9,7 +9,7 @@
 #include "gtest/gtest.h"
 #include "platform/exception.h"
 #include "platform/posix/posix_io.h"
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/temp_folder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/mountlist/fault_injection_file_system.h"
+#include "tests/testutil/fault_injection_file_system.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 // fails the Nth write or the commit with a chosen code, or kills the process
 // after some writes, so that what the mount file holds after a failure can be
 // checked on real files. Counts the writes that reach the real file.
-#ifndef KELINI_TESTS_MOUNTLIST_FAULT_INJECTION_FILE_SYSTEM_H_
-#define KELINI_TESTS_MOUNTLIST_FAULT_INJECTION_FILE_SYSTEM_H_
+#ifndef KELINI_TESTS_TESTUTIL_FAULT_INJECTION_FILE_SYSTEM_H_
+#define KELINI_TESTS_TESTUTIL_FAULT_INJECTION_FILE_SYSTEM_H_
 
 #include <memory>
 #include <string>
@@ -68,4 +68,4 @@ class FaultInjectionFileSystem : public platform::FileSystem {
 
 }  // namespace mountlist_test
 
-#endif  // KELINI_TESTS_MOUNTLIST_FAULT_INJECTION_FILE_SYSTEM_H_
+#endif  // KELINI_TESTS_TESTUTIL_FAULT_INJECTION_FILE_SYSTEM_H_

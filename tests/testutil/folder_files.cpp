@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/temp_folder.h"
 
 namespace mountlist_test {
 

@@ -3,8 +3,8 @@
 // for Windows: the few POSIX calls they make that mingw-w64 lacks or spells
 // otherwise. Killing the process is TerminateProcess, which like SIGKILL ends
 // it at once with nothing flushed or cleaned up; a folder's mode is ignored.
-#ifndef KELINI_TESTS_WINE_POSIX_CALLS_WIN32_H_
-#define KELINI_TESTS_WINE_POSIX_CALLS_WIN32_H_
+#ifndef KELINI_TESTS_TESTUTIL_POSIX_CALLS_WIN32_H_
+#define KELINI_TESTS_TESTUTIL_POSIX_CALLS_WIN32_H_
 
 #ifdef __cplusplus
 #include <direct.h>
@@ -23,4 +23,4 @@ inline int kill(int, int signal) {
 inline int mkdir(const char* name, int) { return _mkdir(name); }
 #endif
 
-#endif  // KELINI_TESTS_WINE_POSIX_CALLS_WIN32_H_
+#endif  // KELINI_TESTS_TESTUTIL_POSIX_CALLS_WIN32_H_

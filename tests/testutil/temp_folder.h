@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A fresh temporary folder made the current directory for one test, and
 // small helpers for files' bytes.
-#ifndef KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_
-#define KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_
+#ifndef KELINI_TESTS_TESTUTIL_TEMP_FOLDER_H_
+#define KELINI_TESTS_TESTUTIL_TEMP_FOLDER_H_
 
 #include <sys/types.h>
 
@@ -40,4 +40,4 @@ bool FolderHoldsEach(const std::vector<std::string>& names);
 
 }  // namespace mountlist_test
 
-#endif  // KELINI_TESTS_MOUNTLIST_TEMP_FOLDER_H_
+#endif  // KELINI_TESTS_TESTUTIL_TEMP_FOLDER_H_

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "tests/mountlist/temp_folder.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "tests/testutil/temp_folder.h"
 
 namespace mountlist_test {
 

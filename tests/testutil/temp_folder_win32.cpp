@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The mount list tests' folder and file helpers on Windows: what
-// tests/mountlist/temp_folder.cpp does with POSIX calls, done with
+// temp_folder_posix.cpp does with POSIX calls, done with
 // std::filesystem and file attributes. A file mode's owner write bit is the
 // read-only attribute: 0644 is a normal file, 0444 a read-only one.
 #include <windows.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/temp_folder.h"
 
 namespace mountlist_test {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mountlist/vector_mount_list.h"
+#include "tests/testutil/vector_mount_list.h"
 
 namespace mountlist {
 

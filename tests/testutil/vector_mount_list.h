@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A mount list held in memory, for the tests, the fuzzer and the benchmarks,
 // and a count label that keeps its text.
-#ifndef KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_
-#define KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_
+#ifndef KELINI_TESTS_TESTUTIL_VECTOR_MOUNT_LIST_H_
+#define KELINI_TESTS_TESTUTIL_VECTOR_MOUNT_LIST_H_
 
 #include <string>
 #include <vector>
@@ -54,4 +54,4 @@ class FixedPackageNames : public PackageNames {
 
 }  // namespace mountlist
 
-#endif  // KELINI_MOUNTLIST_VECTOR_MOUNT_LIST_H_
+#endif  // KELINI_TESTS_TESTUTIL_VECTOR_MOUNT_LIST_H_

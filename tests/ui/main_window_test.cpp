@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/temp_folder.h"
 #include "tests/ui/ui_run.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/system_colors.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/mountlist/temp_folder.h"
+#include "tests/testutil/temp_folder.h"
 #include "toolkit/application.h"
 #include "toolkit/backends/headless/headless_backend.h"
 #include "toolkit/bitmap.h"

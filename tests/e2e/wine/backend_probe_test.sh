@@ -11,14 +11,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 probe=$1 prefix=$2 case_name=$3
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
-source "$here/../e2e/lib.sh"
+source "$here/../lib.sh"
 trap 'e2e_fail "line $LINENO: $BASH_COMMAND"' ERR
-timeout 300 "$here/run.sh" "$prefix"
+timeout 300 "$here/../../testutil/wine_run.sh" "$prefix"
 out=$E2E_TMP/probe.out
 cr=$'\r?'  # a Windows program ends its lines with CR LF
 
 e2e_start_display 640x480
-e2e_spawn "$out" "$here/run.sh" "$prefix" "$probe"
+e2e_spawn "$out" "$here/../../testutil/wine_run.sh" "$prefix" "$probe"
 e2e_wait_line "$out" '^focus-in main'
 
 # Two X windows titled "Kel Probe": the 1 x 1 application window, which is the
@@ -90,7 +90,7 @@ case $case_name in
     e2e_wait_line "$out" '^close main'
     ;;
   end-session)
-    timeout "$E2E_TIMEOUT" "$here/run.sh" "$prefix" wineboot --end-session
+    timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" wineboot --end-session
     e2e_wait_line "$out" '^end-session'
     ;;
   *) e2e_fail "no case '$case_name'" ;;

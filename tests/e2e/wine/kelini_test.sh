@@ -19,11 +19,11 @@ if [ "$case" = readonly ] && [ "$(id -u)" -eq 0 ]; then
 fi
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
-source "$here/../e2e/lib.sh"
+source "$here/../lib.sh"
 trap 'e2e_fail "line $LINENO: $BASH_COMMAND"' ERR
 
 # Prepared before the display starts, so no wait below includes it.
-timeout 300 "$here/run.sh" "$prefix"
+timeout 300 "$here/../../testutil/wine_run.sh" "$prefix"
 
 # The game folder: a mount file naming a.kel and b.kel, and the package files
 # b.kel and c.kel.
@@ -62,9 +62,9 @@ start_kelini() {
   e2e_start_display 800x600
   cd "$game"
   if [ $# -eq 0 ]; then
-    e2e_spawn "$E2E_TMP/kelini.out" "$here/run.sh" "$prefix" "$kelini"
+    e2e_spawn "$E2E_TMP/kelini.out" "$here/../../testutil/wine_run.sh" "$prefix" "$kelini"
   else
-    e2e_spawn "$E2E_TMP/kelini.out" "$here/run.sh" "$prefix" \
+    e2e_spawn "$E2E_TMP/kelini.out" "$here/../../testutil/wine_run.sh" "$prefix" \
       "$(dirname "$probe")/launch_with_show.exe" "$1" "$kelini"
   fi
   cd - >/dev/null
@@ -91,7 +91,7 @@ ok_rect() { echo $((MX + 296)) $((MY + 205)) 73 73; }
 # and dismisses it with the Return key.
 expect_error_box() {
   local seen
-  seen=$(timeout "$E2E_TIMEOUT" "$here/run.sh" "$prefix" "$probe" | tr -d '\r') ||
+  seen=$(timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" "$probe" | tr -d '\r') ||
     e2e_fail "no error box came up"
   local want="caption=Kel Ini Manager
 text=$1
@@ -147,7 +147,7 @@ case $case in
     read -r MX MY < <(wait_window 394 289)
     e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
     # The skin: the background picture's own pixels where no control lies.
-    skin=$here/../../assets/main_background.bmp
+    skin=$here/../../../assets/main_background.bmp
     for at in "5 5" "380 100" "200 280" "250 150"; do
       read -r x y <<<"$at"
       want=$(convert "$skin" -crop "1x1+$x+$y" -depth 8 txt:- |
@@ -277,7 +277,7 @@ case $case in
   end-session)
     read -r MX MY < <(wait_window 394 289)
     click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
-    timeout "$E2E_TIMEOUT" "$here/run.sh" "$prefix" wineboot --end-session
+    timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" wineboot --end-session
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
     ;;
