@@ -110,7 +110,14 @@ class Backend {
   virtual void CapturePointer(WindowHandle window) = 0;
   virtual void ReleasePointer() = 0;
 
+  // The screen's size, and screen positions (ShowWindow), are the display's
+  // own pixels. A window's size, its framebuffer and the pointer's client
+  // coordinates are the toolkit's: a backend on a scaled desktop shows each
+  // framebuffer pixel as a PixelScale() x PixelScale() block and divides
+  // pointer coordinates back (rounding down). Fixed once the first window is
+  // made; 1 where the display is not scaled.
   virtual Size ScreenSize() = 0;
+  virtual int PixelScale() { return 1; }
   virtual StartupShow StartupShowRequest() = 0;
 
   // Blocks until the next event; no polling, no timers.

@@ -61,7 +61,11 @@ void TForm::SetVisible(bool visible) {
 }
 
 Size TForm::WindowSize() const {
-  return maximized_ ? application_.GetBackend().ScreenSize() : client_;
+  if (!maximized_) return client_;
+  Backend& backend = application_.GetBackend();
+  const Size screen = backend.ScreenSize();
+  const int scale = backend.PixelScale();
+  return {screen.width / scale, screen.height / scale};
 }
 
 WindowOptions TForm::MakeWindowOptions() const {
@@ -96,9 +100,11 @@ void TForm::ShowWindow(bool activate) {
   if (maximized_) {
     position_ = {0, 0};
   } else if (!positioned_) {
+    // Centred by the size the window takes on screen.
     const Size screen = backend.ScreenSize();
-    position_ = {std::max(0, (screen.width - client_.width) / 2),
-                 std::max(0, (screen.height - client_.height) / 2)};
+    const int scale = backend.PixelScale();
+    position_ = {std::max(0, (screen.width - client_.width * scale) / 2),
+                 std::max(0, (screen.height - client_.height * scale) / 2)};
   }
   positioned_ = true;
   const bool was_visible = visible_;

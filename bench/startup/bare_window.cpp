@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main() {
   // The same plain window surface the program's backend uses.
@@ -16,8 +17,12 @@ int main() {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("Bare Window", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, 394, 289, SDL_WINDOW_BORDERLESS);
+  // At the scale the benchmark shows the program at.
+  const char* scale_text = std::getenv("KELINI_BENCH_SCALE");
+  const int scale = scale_text != nullptr && std::atoi(scale_text) > 1 ? std::atoi(scale_text) : 1;
+  SDL_Window* window =
+      SDL_CreateWindow("Bare Window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 394 * scale,
+                       289 * scale, SDL_WINDOW_BORDERLESS);
   SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());

@@ -16,6 +16,8 @@
 // Needs a display with a window manager (the first activation, which builds
 // the list, waits for the focus): bench/startup/run.sh gives it a private
 // Xvfb with openbox. At the end it prints the goals and whether they are met.
+// With KELINI_BENCH_SCALE=N, run.sh sets the desktop's scale to N (Xft.dpi)
+// and both windows are watched at N times their size.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
@@ -56,6 +58,7 @@ struct Screen {
   // The main window's client origin: it comes up centred.
   int left = 0;
   int top = 0;
+  int scale = 1;  // screen pixels a client pixel, across and down
 };
 
 const Screen& TheScreen() {
@@ -71,8 +74,10 @@ const Screen& TheScreen() {
     s.root = DefaultRootWindow(s.display);
     s.width = DisplayWidth(s.display, DefaultScreen(s.display));
     s.height = DisplayHeight(s.display, DefaultScreen(s.display));
-    s.left = std::max(0, (s.width - kMainWidth) / 2);
-    s.top = std::max(0, (s.height - kMainHeight) / 2);
+    const char* scale = std::getenv("KELINI_BENCH_SCALE");
+    s.scale = std::max(1, scale != nullptr ? std::atoi(scale) : 1);
+    s.left = std::max(0, (s.width - kMainWidth * s.scale) / 2);
+    s.top = std::max(0, (s.height - kMainHeight * s.scale) / 2);
     return s;
   }();
   return screen;
@@ -83,7 +88,9 @@ class Grab {
  public:
   Grab(int x, int y, int width, int height) : x_(x), y_(y) {
     const Screen& s = TheScreen();
-    image_ = XGetImage(s.display, s.root, s.left + x, s.top + y, width, height, AllPlanes, ZPixmap);
+    scale_ = s.scale;
+    image_ = XGetImage(s.display, s.root, s.left + x * scale_, s.top + y * scale_, width * scale_,
+                       height * scale_, AllPlanes, ZPixmap);
   }
   ~Grab() {
     if (image_ != nullptr) XDestroyImage(image_);
@@ -93,11 +100,14 @@ class Grab {
 
   bool Valid() const { return image_ != nullptr; }
   // 0xRRGGBB at client X, Y.
-  unsigned long At(int x, int y) const { return XGetPixel(image_, x - x_, y - y_) & 0xFFFFFF; }
+  unsigned long At(int x, int y) const {
+    return XGetPixel(image_, (x - x_) * scale_, (y - y_) * scale_) & 0xFFFFFF;
+  }
 
  private:
   int x_;
   int y_;
+  int scale_ = 1;
   XImage* image_ = nullptr;
 };
 

@@ -24,6 +24,12 @@
 //  - End of session: SIGTERM or SIGINT as kEndSession, whenever it arrives
 //    (see SignalGate). The loss of the X display ends the process at once
 //    with exit code 0 (OnDisplayLost).
+//  - The desktop's whole-number scale (the Xft.dpi resource, read once from
+//    the display when the first window is made): windows are that many times
+//    their size, each framebuffer pixel a scale x scale block, and pointer
+//    coordinates are divided back (rounding down, also outside the window
+//    under capture); the double-click distance grows with it. At scale 1
+//    nothing is converted.
 //  - X11 only: without a reachable X display the constructor raises
 //    platform::Exception("cannot open the display ..."), rather than SDL
 //    falling back to a driver that shows nothing. Wayland desktops run the
@@ -41,15 +47,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
+#include "toolkit/backends/sdl/desktop_scale.h"
 
 namespace toolkit {
 namespace {
@@ -126,6 +136,11 @@ class SignalGate {
   sigset_t taken_;
   sigset_t wait_mask_;  // the mask inside the wait: the taken ones let through
 };
+
+// `value` / `divisor`, rounded towards minus infinity.
+int FloorDiv(int value, int divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
 
 // Why there is no display, for the console.
 std::string NoDisplayMessage() {
@@ -241,19 +256,12 @@ class SdlBackend : public Backend {
   }
 
   WindowHandle CreateWindow(const WindowOptions& wanted) override {
-    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (!wanted.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    // Centred, where forms are first shown: a move before showing waits for
-    // the window manager (10 to 30 ms on X11).
-    SDL_Window* window =
-        SDL_CreateWindow(wanted.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         wanted.client.width, wanted.client.height, flags);
-    if (window == nullptr) throw platform::Exception(SDL_GetError());
-    if (display_ == nullptr) {
-      SDL_SysWMinfo info;
-      SDL_VERSION(&info.version);
-      if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        display_ = info.info.x11.display;
+    SDL_Window* window = NewWindow(wanted);
+    if (display_ == nullptr && LearnDisplay(window) && scale_ > 1) {
+      // Made before the scale was known: made again at its size on screen,
+      // which costs less than resizing and moving it.
+      SDL_DestroyWindow(window);
+      window = NewWindow(wanted);
     }
     WindowHandle handle = SDL_GetWindowID(window);
     state_.windows[handle] = window;
@@ -309,17 +317,33 @@ class SdlBackend : public Backend {
     if (w == nullptr) return;
     SDL_Surface* surface = SDL_GetWindowSurface(w);
     if (surface == nullptr) return;
+    const int s = scale_;
     Rect area = dirty.Intersect(Rect{0, 0, frame.Width(), frame.Height()})
-                    .Intersect(Rect{0, 0, surface->w, surface->h});
+                    .Intersect(Rect{0, 0, surface->w / s, surface->h / s});
     if (area.Empty()) return;
-    SDL_Rect rect{area.left, area.top, area.width, area.height};
-    // A row copy where the surface is XRGB8888 too, as on 24-bit X visuals.
-    SDL_ConvertPixels(
-        area.width, area.height, SDL_PIXELFORMAT_RGB888, frame.Row(area.top) + area.left,
-        frame.Width() * int(sizeof(Color)), surface->format->format,
-        static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(area.top) * surface->pitch +
-            ptrdiff_t(area.left) * surface->format->BytesPerPixel,
-        surface->pitch);
+    uint8_t* to = static_cast<uint8_t*>(surface->pixels) +
+                  ptrdiff_t(area.top) * s * surface->pitch +
+                  ptrdiff_t(area.left) * s * surface->format->BytesPerPixel;
+    if (s == 1) {
+      // A row copy where the surface is XRGB8888 too, as on 24-bit X visuals.
+      SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGB888,
+                        frame.Row(area.top) + area.left, frame.Width() * int(sizeof(Color)),
+                        surface->format->format, to, surface->pitch);
+    } else {
+      // Each row widened s times, converted once, then copied to the s-1
+      // rows below it.
+      const int width = area.width * s;
+      wide_row_.resize(size_t(width));
+      const size_t bytes = size_t(width) * surface->format->BytesPerPixel;
+      for (int y = area.top; y < area.Bottom(); ++y, to += ptrdiff_t(s) * surface->pitch) {
+        const Color* from = frame.Row(y) + area.left;
+        for (int x = 0; x < area.width; ++x) std::fill_n(&wide_row_[size_t(x) * s], s, from[x]);
+        SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, wide_row_.data(),
+                          width * int(sizeof(Color)), surface->format->format, to, surface->pitch);
+        for (int k = 1; k < s; ++k) std::memcpy(to + ptrdiff_t(k) * surface->pitch, to, bytes);
+      }
+    }
+    SDL_Rect rect{area.left * s, area.top * s, area.width * s, area.height * s};
     SDL_UpdateWindowSurfaceRects(w, &rect, 1);
   }
 
@@ -338,6 +362,8 @@ class SdlBackend : public Backend {
     SDL_GetDisplayBounds(0, &bounds);
     return Size{bounds.w, bounds.h};
   }
+
+  int PixelScale() override { return scale_; }
 
   StartupShow StartupShowRequest() override { return StartupShow::kNormal; }
 
@@ -377,6 +403,34 @@ class SdlBackend : public Backend {
     return it == state_.windows.end() ? nullptr : it->second;
   }
 
+  // A hidden window of the wanted size times the scale.
+  SDL_Window* NewWindow(const WindowOptions& wanted) const {
+    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (!wanted.taskbar_entry) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    // Centred, where forms are first shown: a move before showing waits for
+    // the window manager (10 to 30 ms on X11).
+    SDL_Window* window =
+        SDL_CreateWindow(wanted.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         wanted.client.width * scale_, wanted.client.height * scale_, flags);
+    if (window == nullptr) throw platform::Exception(SDL_GetError());
+    return window;
+  }
+
+  // Takes SDL's X connection from `window`, and with it the desktop's scale;
+  // false where SDL does not tell it.
+  bool LearnDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display_ = info.info.x11.display;
+    scale_ = DesktopScaleFromResources(XResourceManagerString(display_));
+    if (scale_ > 1) {
+      const std::string radius = std::to_string(2 * scale_);
+      SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, radius.c_str());
+    }
+    return true;
+  }
+
   // A pointer event for `window_id` at (x, y), handed to the captured window
   // in its own coordinates while a capture is held.
   std::optional<BackendEvent> Pointer(BackendEvent::Type type, uint32_t window_id, int x, int y) {
@@ -394,7 +448,8 @@ class SdlBackend : public Backend {
       x += from_x - to_x;
       y += from_y - to_y;
     }
-    return BackendEvent{.type = type, .window = target, .x = x, .y = y};
+    return BackendEvent{
+        .type = type, .window = target, .x = FloorDiv(x, scale_), .y = FloorDiv(y, scale_)};
   }
 
   std::optional<BackendEvent> WindowEvent(const SDL_WindowEvent& e) {
@@ -482,7 +537,9 @@ class SdlBackend : public Backend {
 
   SignalGate signals_;  // before SDL_Init, so that SDL's threads keep the signals blocked
   SdlState state_;
-  Display* display_ = nullptr;  // SDL's X connection, once a window has told it
+  Display* display_ = nullptr;   // SDL's X connection, once a window has told it
+  int scale_ = 1;                // the desktop's, learnt with display_
+  std::vector<Color> wide_row_;  // one row of a scaled Present
 };
 
 }  // namespace
