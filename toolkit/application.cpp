@@ -37,10 +37,7 @@ void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }
 
 void TApplication::UnregisterForm(TForm* form) {
   std::erase(forms_, form);
-  if (capture_ != nullptr && &capture_->Form() == form) {
-    capture_ = nullptr;
-    backend_.ReleasePointer();
-  }
+  CancelCaptureIn(*form);
   if (active_form_ == form) active_form_ = nullptr;
   if (focus_record_ == form) focus_record_ = nullptr;
   std::replace(focus_stack_.begin(), focus_stack_.end(), form, static_cast<TForm*>(nullptr));
@@ -84,47 +81,43 @@ void TApplication::Terminate() {
   quit_posted_ = true;
 }
 
-std::optional<BackendEvent> TApplication::NextMessage(bool wait, bool* got) {
-  *got = true;
+TApplication::Message TApplication::NextMessage(bool wait) {
+  using Kind = Message::Kind;
   if (!posted_.empty()) {
     const BackendEvent event = posted_.front();
     posted_.pop_front();
-    return event;
+    return {Kind::kEvent, event};
   }
   if (quit_posted_) {
     quit_posted_ = false;
-    return std::nullopt;
+    return {Kind::kQuit, {}};
   }
   BackendEvent event;
-  if (backend_.PeekEvent(&event)) return event;
+  if (backend_.PeekEvent(&event)) return {Kind::kEvent, event};
   PaintAll();
-  if (!wait) {
-    *got = false;
-    return std::nullopt;
-  }
-  return backend_.WaitEvent();
+  if (!wait) return {Kind::kNothing, {}};
+  return {Kind::kEvent, backend_.WaitEvent()};
 }
 
-void TApplication::HandleMessage() {
-  bool got;
-  const std::optional<BackendEvent> message = NextMessage(/*wait=*/true, &got);
-  if (!message) {
-    terminated_ = true;
-  } else {
-    Dispatch(*message);
+bool TApplication::HandleNext(bool wait) {
+  const Message message = NextMessage(wait);
+  switch (message.kind) {
+    case Message::Kind::kNothing:
+      return false;
+    case Message::Kind::kQuit:
+      terminated_ = true;
+      break;
+    case Message::Kind::kEvent:
+      Dispatch(message.event);
+      break;
   }
+  return true;
 }
+
+void TApplication::HandleMessage() { HandleNext(/*wait=*/true); }
 
 void TApplication::ProcessMessages() {
-  for (;;) {
-    bool got;
-    const std::optional<BackendEvent> message = NextMessage(/*wait=*/false, &got);
-    if (!got) return;
-    if (!message) {
-      terminated_ = true;
-    } else {
-      Dispatch(*message);
-    }
+  while (HandleNext(/*wait=*/false)) {
   }
 }
 
@@ -171,13 +164,12 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 void TApplication::ShowErrorText(const std::string& text) {
-  TForm* remembered = active_form_;
-  const std::vector<TForm*> disabled = DisableWindows();
-  const WindowHandle owner = main_form_ != nullptr ? main_form_->Handle() : 0;
-  // The windows behind the box show as they are now, as they do behind the
-  // toolkit's own box, whose loop paints.
-  PaintAll();
-  if (!backend_.ShowSystemErrorBox(owner, title_, text)) {
+  RunModal(nullptr, [&] {
+    // The windows behind the box show as they are now, as they do behind the
+    // toolkit's own box, whose loop paints.
+    PaintAll();
+    const WindowHandle owner = main_form_ != nullptr ? main_form_->Handle() : 0;
+    if (backend_.ShowSystemErrorBox(owner, title_, text)) return true;
     TErrorBox box(*this, title_, text);
     TErrorBox* outer = error_box_;
     error_box_ = &box;
@@ -187,13 +179,29 @@ void TApplication::ShowErrorText(const std::string& text) {
       ~Restore() { slot = value; }
     } restore{error_box_, outer};
     box.Execute();
-  }
+    return true;
+  });
+}
+
+void TApplication::RunModal(TForm* modal, const std::function<bool()>& body) {
+  TForm* remembered = active_form_;
+  focus_stack_.push_back(focus_record_);
+  if (modal != nullptr) focus_record_ = modal;
+  const std::vector<TForm*> disabled = DisableWindows();
+  const bool reactivate = body();
   EnableWindows(disabled);
-  if (remembered != nullptr && std::ranges::count(forms_, remembered) != 0 &&
+  focus_record_ = focus_stack_.back();
+  focus_stack_.pop_back();
+  if (reactivate && remembered != nullptr && std::ranges::count(forms_, remembered) != 0 &&
       remembered->Visible() && remembered->Enabled()) {
     backend_.Activate(remembered->Handle());
     FocusEntered(remembered);
   }
+}
+
+int TApplication::ModalLoop(const std::function<int()>& result) {
+  while (!terminated_ && result() == kMrNone) HandleMessage();
+  return terminated_ ? kMrCancel : result();
 }
 
 void TApplication::FocusEntered(TForm* form) {
@@ -226,10 +234,12 @@ void TApplication::SetCapture(TControl* control, bool click_armed) {
   backend_.CapturePointer(control->Form().Handle());
 }
 
-void TApplication::ReleaseCapture() {
+bool TApplication::ReleaseCapture() {
+  const bool click = click_armed_;
   capture_ = nullptr;
   click_armed_ = false;
   backend_.ReleasePointer();
+  return click;
 }
 
 void TApplication::CancelCapture() {
@@ -237,6 +247,10 @@ void TApplication::CancelCapture() {
   TControl* control = capture_;
   ReleaseCapture();
   control->CancelMode();
+}
+
+void TApplication::CancelCaptureIn(const TForm& form) {
+  if (capture_ != nullptr && &capture_->Form() == &form) CancelCapture();
 }
 
 std::vector<TForm*> TApplication::DisableWindows() {

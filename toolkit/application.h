@@ -10,7 +10,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,37 +77,64 @@ class TApplication {
 
   // The form that has the keyboard focus, or none.
   TForm* ActiveForm() const { return active_form_; }
-  // The window the focus record names, or none.
+  // The form that last took the focus as the activation rule counts it:
+  // OnActivate fires when the focus enters a form this does not name. A
+  // modal showing names its form for its whole time and puts the earlier
+  // value back at its end; an error box leaves it alone. None at start.
   TForm* FocusRecord() const { return focus_record_; }
   // The toolkit's own error box while one is up, else none.
   TErrorBox* ErrorBox() const { return error_box_; }
 
   // Takes the pointer capture away from whatever control holds it.
   void CancelCapture();
+  // The same, when a control of `form` holds it.
+  void CancelCaptureIn(const TForm& form);
   TControl* Capture() const { return capture_; }
+
+  // The modal section of a form shown modally and of an error box: remembers
+  // the active form, saves the focus record (and names `modal` in it, when
+  // given), disables every visible, enabled form, and runs `body`. Then
+  // re-enables them, puts the focus record back, and makes the remembered
+  // form active again, unless `body` returned false (the user had gone to
+  // another program meanwhile) or the form is gone, hidden or disabled.
+  void RunModal(TForm* modal, const std::function<bool()>& body);
+  // The nested loop of a modal section: handles messages, waiting for each,
+  // while `result` gives kMrNone, and returns what it then gives. Once the
+  // terminate flag is set (a close of the main form, from any window; the
+  // quit message) the loop ends with kMrCancel instead.
+  int ModalLoop(const std::function<int()>& result);
 
   Backend& GetBackend() const { return backend_; }
   FontEngine& Fonts() const { return fonts_; }
 
  private:
   friend class TForm;
-  friend class TErrorBox;
   // Thrown through every handler to end the program at once.
   struct SessionEnded {};
+  // What the queue gave: a message for a window, the quit message, or
+  // nothing (only when not waiting).
+  struct Message {
+    enum class Kind { kEvent, kQuit, kNothing };
+    Kind kind = Kind::kNothing;
+    BackendEvent event;  // for kEvent
+  };
 
   void AdoptForm(std::unique_ptr<TForm> form);
   void RegisterForm(TForm* form);
   void UnregisterForm(TForm* form);
   TForm* FormOf(WindowHandle window) const;
-  // The next message; none is the quit message.
-  std::optional<BackendEvent> NextMessage(bool wait, bool* got);
+  // The next message; with `wait`, never kNothing.
+  Message NextMessage(bool wait);
+  // Handles the next message; false when there was none (never with `wait`).
+  bool HandleNext(bool wait);
   void Dispatch(const BackendEvent& event);
   void PaintAll();
   void FocusEntered(TForm* form);
   void FocusLeft(TForm* form);
   void SetCapture(TControl* control, bool click_armed);
-  // Ends the capture at the left button's release.
-  void ReleaseCapture();
+  // Ends the capture at the left button's release; true when that release
+  // is a click (see click_armed_).
+  bool ReleaseCapture();
   // Disables every visible, enabled form and returns them.
   std::vector<TForm*> DisableWindows();
   void EnableWindows(const std::vector<TForm*>& forms);
@@ -132,6 +158,9 @@ class TApplication {
   bool main_shown_ = false;
   bool running_ = false;
   TControl* capture_ = nullptr;
+  // Whether the left release that ends the capture clicks the control: not
+  // when the capture was taken by the second press of a double-click, which
+  // was the control's DblClick instead.
   bool click_armed_ = false;
 };
 

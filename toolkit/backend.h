@@ -75,6 +75,17 @@ struct BackendEvent {
   uint32_t shift = 0;
 };
 
+// Pointer input: moves, presses, releases and the wheel.
+constexpr bool IsPointerInput(BackendEvent::Type type) {
+  using Type = BackendEvent::Type;
+  return type == Type::kMouseMove || type == Type::kMouseDown || type == Type::kMouseUp ||
+         type == Type::kMouseWheel;
+}
+// Pointer or key input, which a window system gives only to a shown window.
+constexpr bool IsInput(BackendEvent::Type type) {
+  return IsPointerInput(type) || type == BackendEvent::Type::kKeyDown;
+}
+
 // How the launcher asked the program to show itself at start.
 enum class StartupShow { kNormal, kMaximized, kMinimizedNoActivate };
 

@@ -169,7 +169,8 @@ void TErrorBox::KeyDown(Key key, uint32_t) {
 
 void TErrorBox::Execute() {
   Show();
-  while (!dismissed_ && Visible() && !Application().Terminated()) Application().HandleMessage();
+  // A close request of the box hides it: a dismissal too.
+  Application().ModalLoop([this] { return dismissed_ ? kMrOk : Visible() ? kMrNone : kMrCancel; });
   Hide();
 }
 

@@ -117,8 +117,7 @@ void TForm::ShowWindow(bool activate) {
 void TForm::Hide() {
   if (!visible_) return;
   visible_ = false;
-  TControl* capture = application_.Capture();
-  if (capture != nullptr && &capture->Form() == this) application_.CancelCapture();
+  application_.CancelCaptureIn(*this);
   application_.GetBackend().HideWindow(handle_);
   application_.FocusLeft(this);
 }
@@ -127,31 +126,20 @@ int TForm::ShowModal() {
   if (visible_ || !enabled_ || modal_) {
     throw platform::EInvalidOperation("Cannot make a visible window modal");
   }
-  TApplication& app = application_;
-  app.CancelCapture();
+  application_.CancelCapture();
   modal_ = true;
-  TForm* remembered = app.active_form_;
-  app.focus_stack_.push_back(app.focus_record_);
-  app.focus_record_ = this;
-  const std::vector<TForm*> disabled = app.DisableWindows();
-  ShowWindow(/*activate=*/true);
-  app.Guard([this] {
-    if (OnActivate) OnActivate(this);
+  application_.RunModal(this, [this] {
+    ShowWindow(/*activate=*/true);
+    application_.Guard([this] {
+      if (OnActivate) OnActivate(this);
+    });
+    modal_result_ = kMrNone;
+    modal_result_ = application_.ModalLoop([this] { return modal_result_; });
+    // Left for another program: nothing is activated after.
+    const bool kept_focus = Active();
+    Hide();
+    return kept_focus;
   });
-  modal_result_ = kMrNone;
-  do {
-    app.HandleMessage();
-    if (app.Terminated()) modal_result_ = kMrCancel;
-  } while (modal_result_ == kMrNone);
-  if (app.active_form_ != this) remembered = nullptr;
-  Hide();
-  app.EnableWindows(disabled);
-  app.focus_record_ = app.focus_stack_.back();
-  app.focus_stack_.pop_back();
-  if (remembered != nullptr && remembered->visible_ && remembered->enabled_) {
-    app.GetBackend().Activate(remembered->handle_);
-    app.FocusEntered(remembered);
-  }
   modal_ = false;
   return modal_result_;
 }
@@ -169,10 +157,7 @@ void TForm::Close() {
 void TForm::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (!enabled_) {
-    TControl* capture = application_.Capture();
-    if (capture != nullptr && &capture->Form() == this) application_.CancelCapture();
-  }
+  if (!enabled_) application_.CancelCaptureIn(*this);
   if (handle_ != 0) application_.GetBackend().SetEnabled(handle_, enabled_);
 }
 
@@ -204,13 +189,11 @@ void TForm::KeyDown(Key key, uint32_t shift) {
 
 void TForm::HandleEvent(const BackendEvent& event) {
   using Type = BackendEvent::Type;
+  if (IsPointerInput(event.type)) {
+    HandleMouse(event);
+    return;
+  }
   switch (event.type) {
-    case Type::kMouseMove:
-    case Type::kMouseDown:
-    case Type::kMouseUp:
-    case Type::kMouseWheel:
-      HandleMouse(event);
-      break;
     case Type::kKeyDown:
       if (visible_ && enabled_) KeyDown(event.key, event.shift);
       break;
@@ -221,7 +204,9 @@ void TForm::HandleEvent(const BackendEvent& event) {
       application_.FocusLeft(this);
       break;
     case Type::kCloseRequest:
-      if (enabled_) Close();
+      // The main form's also while disabled: it ends the program from under
+      // a modal showing or an error box.
+      if (enabled_ || this == application_.MainForm()) Close();
       break;
     case Type::kExposed:
       if (visible_ && !frame_.Empty()) {
@@ -258,10 +243,7 @@ void TForm::HandleMouse(const BackendEvent& event) {
       break;
     case BackendEvent::Type::kMouseUp: {
       bool click = false;
-      if (event.button == MouseButton::kLeft && capture == target) {
-        click = app.click_armed_;
-        app.ReleaseCapture();
-      }
+      if (event.button == MouseButton::kLeft && capture == target) click = app.ReleaseCapture();
       if (click && target->BoundsRect().Contains(p)) target->Click();
       target->MouseUp(event.button, event.shift, x, y);
       break;

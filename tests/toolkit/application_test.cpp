@@ -119,7 +119,11 @@ TEST_F(ApplicationTest, TaskbarEntryBelongsToTheMainFormOnly) {
 
 TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
   std::vector<int> results;
-  on_button = [&] { results.push_back(other_->ShowModal()); };
+  int presses = 0;
+  on_button = [&] {
+    ++presses;
+    results.push_back(other_->ShowModal());
+  };
   backend_.Click(Main(), 5, 5);
   backend_.Then([&] {
     EXPECT_TRUE(other_->Visible());
@@ -133,7 +137,7 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
     EXPECT_EQ(App().Capture(), nullptr);
     backend_.SetScreenSize({800, 600});  // later showings keep the position
   });
-  backend_.Click(Main(), 150, 80);                        // the disabled main form takes nothing
+  backend_.Click(Main(), 5, 5);                           // the disabled main form takes nothing
   backend_.Then([&] { backend_.Click(Other(), 5, 5); });  // closes it
   backend_.Then([&] {
     EXPECT_EQ(results, std::vector<int>{kMrCancel});
@@ -153,7 +157,47 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
   EXPECT_EQ(results, (std::vector<int>{kMrCancel, kMrCancel}));
   EXPECT_EQ(activations_, 1);
   EXPECT_EQ(other_activations_, 2);
-  EXPECT_GE(backend_.DroppedInput(), 2);
+  EXPECT_EQ(presses, 2);
+}
+
+// A close request of the main form, disabled under a modal showing or an
+// error box, ends the modal loop with cancel and then the run, with no more
+// input waited for.
+TEST_F(ApplicationTest, ACloseOfTheMainFormEndsAModalShowingWithCancelAndTheRun) {
+  std::vector<std::string> log;
+  on_button = [&] { log.push_back("result " + std::to_string(other_->ShowModal())); };
+  backend_.Click(Main(), 5, 5);
+  backend_.Then([&] {
+    EXPECT_TRUE(other_->Modal());
+    EXPECT_FALSE(State(Main()).enabled);
+  });
+  backend_.CloseRequest(Main());
+  backend_.Then([&] { log.push_back("input waited for"); });
+  script_must_finish_ = false;
+  App().Run();
+  EXPECT_EQ(log, std::vector<std::string>{"result 2"});
+  EXPECT_TRUE(App().Terminated());
+  EXPECT_FALSE(other_->Visible());
+}
+
+TEST_F(ApplicationTest, ACloseOfTheMainFormEndsTheRunFromUnderAnErrorBox) {
+  std::vector<std::string> log;
+  on_button = [] { throw platform::Exception("x"); };
+  backend_.Click(Main(), 5, 5);
+  WindowHandle box = 0;
+  backend_.Then([&] {
+    ASSERT_NE(App().ErrorBox(), nullptr);
+    box = App().ErrorBox()->Handle();
+    EXPECT_FALSE(State(Main()).enabled);
+  });
+  backend_.CloseRequest(Main());
+  backend_.Then([&] { log.push_back("input waited for"); });
+  script_must_finish_ = false;
+  App().Run();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(App().Terminated());
+  ASSERT_NE(box, 0u);
+  EXPECT_FALSE(State(box).exists);
 }
 
 TEST_F(ApplicationTest, AModalShowingLeftForAnotherProgramActivatesNothingAfter) {
@@ -380,12 +424,28 @@ TEST_F(ApplicationTest, EndOfSessionInsideAModalShowingEndsTheRun) {
 TEST_F(ApplicationTest, EndOfSessionWhileAnErrorBoxIsUp) {
   on_button = [] { throw platform::Exception("x"); };
   backend_.Click(Main(), 5, 5);
+  WindowHandle box = 0;
+  backend_.Then([&] {
+    ASSERT_NE(App().ErrorBox(), nullptr);
+    box = App().ErrorBox()->Handle();
+  });
   backend_.EndSession();
   App().Run();
+  ASSERT_NE(box, 0u);
+  EXPECT_FALSE(State(box).exists);
   EXPECT_EQ(App().ErrorBox(), nullptr);
+  EXPECT_TRUE(App().Terminated());
 }
 
-TEST_F(ApplicationTest, AnExhaustedScriptEndsTheRun) { App().Run(); }
+// The headless backend ends the session when its script runs out, so a test
+// that forgets to end its run cannot hang.
+TEST_F(ApplicationTest, AnExhaustedScriptEndsTheRun) {
+  App().Run();
+  EXPECT_TRUE(App().Terminated());
+  EXPECT_TRUE(State(Main()).visible);
+  EXPECT_EQ(activations_, 1);
+  EXPECT_EQ(backend_.WaitEvent().type, BackendEvent::Type::kEndSession);
+}
 
 TEST_F(ApplicationTest, StartedMinimisedShowsOnlyTheTaskbarEntryUntilRestored) {
   backend_.SetStartupShow(StartupShow::kMinimizedNoActivate);

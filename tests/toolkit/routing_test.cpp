@@ -204,11 +204,25 @@ TEST_F(RoutingTest, WindowedControlsLieAboveLaterPictures) {
   EXPECT_EQ(log_, std::vector<std::string>{});
 }
 
+// The backend gives a disabled window its input, as SDL does; the form drops
+// it: no click, move, tick, key or wheel reaches a control.
 TEST_F(RoutingTest, DisabledFormTakesNoInput) {
+  TCheckListBox* list = form_->Add<TCheckListBox>();
+  list->SetBounds(0, 60, 100, 40);
+  for (const char* name : {"a", "b", "c", "d"}) list->Items.Add(name);
+  list->SetItemIndex(1);
   form_->SetEnabled(false);
   h_.backend.Click(W(), 60, 30);
+  h_.backend.Click(W(), 5, 65);  // the first row's check box
+  h_.backend.PressKey(W(), Key::kSpace);
+  h_.backend.PressKey(W(), Key::kDown);
+  h_.backend.Wheel(W(), 20, 70, -1);
   h_.Drain();
   EXPECT_TRUE(log_.empty());
+  EXPECT_FALSE(list->Checked(0));
+  EXPECT_FALSE(list->Checked(1));
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(list->TopIndex(), 0);
   EXPECT_FALSE(h_.backend.Window(W()).enabled);
 }
 

@@ -58,6 +58,20 @@ TEST(AboutWindowTest, OpensAndClosesOverAMainWindowThatIsNotBuiltAgain) {
   EXPECT_TRUE(run.ErrorBoxes().empty());
 }
 
+TEST(AboutWindowTest, ACloseRequestOfTheMainWindowEndsTheRunWithoutSaving) {
+  UiRun run;
+  run.WriteFile("kel.ini", "1\r\na.kel\r\n");
+  run.WriteFile("b.kel");
+  run.ClickRow(1, 5);  // ticks b.kel
+  run.LightOk();
+  run.OpenAbout();
+  run.CloseRequest();
+  EXPECT_TRUE(run.Run()) << "the program still runs";
+  EXPECT_FALSE(run.Shown(Window::kAbout));
+  EXPECT_EQ(run.MountFile(), "1\r\na.kel\r\n");
+  EXPECT_TRUE(run.ErrorBoxes().empty());
+}
+
 TEST(AboutWindowTest, CentredAtFirstShowingAndKeptThere) {
   struct Case {
     toolkit::Size screen;

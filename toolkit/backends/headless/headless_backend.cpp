@@ -179,19 +179,9 @@ void HeadlessBackend::CapturePointer(WindowHandle window) { captured_ = window; 
 void HeadlessBackend::ReleasePointer() { captured_ = 0; }
 
 bool HeadlessBackend::Accepts(const BackendEvent& event) const {
-  using Type = BackendEvent::Type;
-  switch (event.type) {
-    case Type::kMouseMove:
-    case Type::kMouseDown:
-    case Type::kMouseUp:
-    case Type::kMouseWheel:
-    case Type::kKeyDown: {
-      auto it = windows_.find(event.window);
-      return it != windows_.end() && it->second.exists && it->second.visible && it->second.enabled;
-    }
-    default:
-      return true;
-  }
+  if (!IsInput(event.type)) return true;
+  auto it = windows_.find(event.window);
+  return it != windows_.end() && it->second.exists && it->second.visible;
 }
 
 bool HeadlessBackend::TakeEvent(BackendEvent* event) {
@@ -200,10 +190,7 @@ bool HeadlessBackend::TakeEvent(BackendEvent* event) {
     if (source.empty() || !std::holds_alternative<BackendEvent>(source.front())) return false;
     const BackendEvent next = std::get<BackendEvent>(source.front());
     source.pop_front();
-    if (!Accepts(next)) {
-      ++dropped_;
-      continue;
-    }
+    if (!Accepts(next)) continue;
     if (next.type == BackendEvent::Type::kFocusIn) active_ = next.window;
     if (next.type == BackendEvent::Type::kFocusOut && active_ == next.window) active_ = 0;
     if (next.type == BackendEvent::Type::kRestored) {

@@ -7,10 +7,11 @@
 // start-up show request. Input comes from the script: events, and callbacks
 // that run when the toolkit waits for the next message after the events
 // before them, so after it has painted (a test can look at frames and state
-// in the middle of a nested modal loop, and add input from there). Like a real window system it
-// drops pointer and key input to a disabled or hidden window. When the script is exhausted
-// WaitEvent returns kEndSession, so a test never hangs. It has no system error box: the toolkit
-// draws its own.
+// in the middle of a nested modal loop, and add input from there). Like a real
+// window system it drops pointer and key input to a hidden window; like SDL it
+// gives a disabled window its input, which the toolkit then drops. When the
+// script is exhausted WaitEvent returns kEndSession, so a test never hangs. It
+// has no system error box: the toolkit draws its own.
 #ifndef KELINI_TOOLKIT_BACKENDS_HEADLESS_HEADLESS_BACKEND_H_
 #define KELINI_TOOLKIT_BACKENDS_HEADLESS_HEADLESS_BACKEND_H_
 
@@ -72,8 +73,6 @@ class HeadlessBackend : public Backend {
   WindowHandle FindWindow(const std::string& title) const;
   WindowHandle ActiveWindow() const { return active_; }
   WindowHandle CapturedWindow() const { return captured_; }
-  // How many events were dropped because their window was disabled or hidden.
-  int DroppedInput() const { return dropped_; }
   void SetScreenSize(Size size) { screen_ = size; }
   void SetStartupShow(StartupShow startup) { startup_ = startup; }
 
@@ -114,7 +113,6 @@ class HeadlessBackend : public Backend {
   WindowHandle next_handle_ = 1;
   WindowHandle active_ = 0;
   WindowHandle captured_ = 0;
-  int dropped_ = 0;
 };
 
 }  // namespace toolkit
