@@ -21,7 +21,7 @@
 //    every other key arrives as Key::kOther. Modifiers as ShiftState.
 //  - Focus in and out, close requests of the window manager, minimise and
 //    restore, expose.
-//  - End of session: SIGTERM or SIGINT as kEndSession, whenever it arrives
+//  - End of session: SIGTERM, SIGINT or SIGHUP as kEndSession, whenever it arrives
 //    (see SignalGate). The loss of the X display ends the process at once
 //    with exit code 0 (OnDisplayLost).
 //  - The desktop's whole-number scale (the Xft.dpi resource, read once from
@@ -90,7 +90,11 @@ volatile sig_atomic_t terminate_requested = 0;
 
 void OnTerminate(int) { terminate_requested = 1; }
 
-// SIGTERM and SIGINT, taken by the program itself rather than by SDL, whose
+// The signals that end the session: SIGTERM, SIGINT, and SIGHUP (the terminal
+// the program was started from closed).
+constexpr int kTerminateSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The terminate signals, taken by the program itself rather than by SDL, whose
 // handler only sets a flag that its wait on the X connection never sees. The
 // signals stay blocked except inside the one wait (ppoll), so one that comes
 // while the program is busy stays pending until it is taken here. A signal
@@ -101,17 +105,17 @@ class SignalGate {
  public:
   SignalGate() {
     sigemptyset(&taken_);
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : kTerminateSignals) {
       struct sigaction old {};
       sigaction(signal, nullptr, &old);
       if (old.sa_handler != SIG_IGN) sigaddset(&taken_, signal);
     }
     sigprocmask(SIG_BLOCK, &taken_, &wait_mask_);
-    for (int signal : {SIGTERM, SIGINT}) sigdelset(&wait_mask_, signal);
+    for (int signal : kTerminateSignals) sigdelset(&wait_mask_, signal);
     struct sigaction action {};
     action.sa_handler = OnTerminate;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : kTerminateSignals) {
       if (sigismember(&taken_, signal)) sigaction(signal, &action, nullptr);
     }
   }
