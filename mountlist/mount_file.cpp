@@ -10,7 +10,6 @@
 namespace mountlist {
 namespace {
 
-constexpr int kFileNotOpen = 103;
 constexpr char kLineEnd[] = "\r\n";
 
 }  // namespace
@@ -28,7 +27,7 @@ void MountFileReader::Open() {
 }
 
 void MountFileReader::RequireOpen() const {
-  if (file_ == nullptr) throw platform::EInOutError(kFileNotOpen);
+  if (file_ == nullptr) throw platform::EInOutError(platform::kFileNotOpen);
 }
 
 bool MountFileReader::Peek(char* c) {
@@ -93,7 +92,7 @@ void MountFileWriter::Open() {
 }
 
 void MountFileWriter::RequireOpen() const {
-  if (file_ == nullptr) throw platform::EInOutError(kFileNotOpen);
+  if (file_ == nullptr) throw platform::EInOutError(platform::kFileNotOpen);
 }
 
 void MountFileWriter::WriteNumberLine(int32_t n) {

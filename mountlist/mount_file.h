@@ -49,7 +49,7 @@ class MountFileReader {
   static constexpr size_t kBufferSize = 128;
 
  private:
-  static constexpr char kEndOfFileMark = 0x1A;
+  static constexpr char kEndOfFileMark = platform::kEndOfDataMark;
 
   // True with the byte at the read position in *c; false at the end of the
   // data. Fetches the next block when the buffer is used up.

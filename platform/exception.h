@@ -35,7 +35,10 @@ class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
 
-// A failed file step. The codes are Windows system error numbers, on every OS.
+// A failed file step, with its code (the constants below): a Windows system
+// error number on every OS where one fits; kFileNotOpen for a reader or writer
+// used while closed; and, on POSIX, kErrnoCodeBase + errno for an errno value
+// with no Windows number.
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int code);
@@ -49,13 +52,26 @@ class EInOutError : public Exception {
 // "I/O error %d" with the code for every code not in the table.
 std::string IoErrorMessage(int code);
 
-// Well-known codes.
+// The codes. The messages are IoErrorMessage's.
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kNotSameDevice = 17;
 inline constexpr int kSharingViolation = 32;
+inline constexpr int kFileExists = 80;
+inline constexpr int kInvalidParameter = 87;
+inline constexpr int kFileNotOpen = 103;
 inline constexpr int kDiskFull = 112;
+inline constexpr int kBusy = 170;
+inline constexpr int kFilenameTooLong = 206;
+inline constexpr int kIoDevice = 1117;
+inline constexpr int kCannotResolveFilename = 1921;
+// Windows keeps the codes with bit 29 set for applications, so these never
+// collide with a system code.
+inline constexpr int kErrnoCodeBase = 0x20000000;
 
 }  // namespace platform
 

@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// The byte that ends a text file's data: readers take nothing after it. A
+// file rewritten in place relies on it to hide bytes not yet replaced.
+inline constexpr char kEndOfDataMark = 0x1A;
+
 // An existing file opened for reading. Others may read it but not write it
 // while it is open.
 class ReadableFile {

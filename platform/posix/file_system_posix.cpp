@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -40,6 +41,7 @@ namespace {
 
 using posix::RaiseErrno;
 using posix::WriteAll;
+using posix::WriteAllAt;
 
 // Owns a file descriptor.
 class Descriptor {
@@ -127,17 +129,68 @@ std::string FollowLinks(std::string path) {
   RaiseErrno(ELOOP);
 }
 
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (real == nullptr) RaiseErrno(errno);
+  return real.get();
+}
+
+// A link may lead the save to a file in the folder that holds the link or
+// below it, never out of it (a game folder is outside input): raises 5 when
+// `target`, which the link `path` leads to, lies elsewhere. Raises the error
+// of a folder on the way that does not exist.
+void RefuseTargetOutsideFolder(const std::string& path, const std::string& target) {
+  const std::string folder = RealPath(DirectoryOf(path));
+  const std::string target_folder = RealPath(DirectoryOf(target));
+  const bool inside =
+      target_folder == folder ||
+      (target_folder.starts_with(folder) && (folder == "/" || target_folder[folder.size()] == '/'));
+  if (!inside) RaiseErrno(EACCES);
+}
+
+enum class Lock { kTaken, kHeldElsewhere, kUnsupported };
+
 // Takes an open file description lock on the whole file: F_RDLCK shared,
-// F_WRLCK exclusive. Raises 32 when another open of the file holds a
-// conflicting one. File systems without locking are used unlocked.
-void LockWholeFile(int fd, short type) {
+// F_WRLCK exclusive. It lasts while the file is open, and ends with the
+// process however that ends.
+Lock TryLockWholeFile(int fd, short type) {
   struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return;
-  if (errno == EAGAIN || errno == EACCES) throw EInOutError(kSharingViolation);
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kTaken;
+  return errno == EAGAIN || errno == EACCES ? Lock::kHeldElsewhere : Lock::kUnsupported;
+}
+
+// As TryLockWholeFile; raises 32 when another open of the file holds a
+// conflicting lock. File systems without locking are used unlocked.
+void LockWholeFile(int fd, short type) {
+  if (TryLockWholeFile(fd, type) == Lock::kHeldElsewhere) throw EInOutError(kSharingViolation);
+}
+
+// Opens the regular file `path` (following links) with `flags`. Anything else
+// of that name, a FIFO, a device or a socket, is refused (5) before it is
+// opened, so that nothing can block or be read without end, and so is a
+// folder. Where nothing of that name exists: invalid when `may_be_missing`,
+// otherwise raises 2.
+Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing = false) {
+  auto refuse_other_than_regular = [](const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) RaiseErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+  };
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) refuse_other_than_regular(st);
+  // Non-blocking in case a FIFO took the name since.
+  Descriptor fd(OpenRetrying(path.c_str(), flags | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno == ENOENT && may_be_missing) return fd;
+    RaiseErrno(errno);
+  }
+  if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
+  refuse_other_than_regular(st);
+  int file_flags = ::fcntl(fd.get(), F_GETFL);
+  if (file_flags >= 0) ::fcntl(fd.get(), F_SETFL, file_flags & ~O_NONBLOCK);
+  return fd;
 }
 
 void Fsync(int fd) {
@@ -155,15 +208,77 @@ void FsyncDirectory(const std::string& dir) {
   }
 }
 
+// Temporary files are named ".NAME.XXXXXXXXXXXX.tmp", twelve hex digits.
+constexpr size_t kTemporaryDigits = 12;
+
+std::string PrefixOf(const std::string& target) {
+  return target.find('/') == std::string::npos ? "" : DirectoryOf(target) + "/";
+}
+
 std::string TemporaryNameFor(const std::string& target) {
-  static std::mt19937_64 random{std::random_device{}()};
   static const char kHex[] = "0123456789abcdef";
   std::string suffix;
-  uint64_t bits = random();
-  for (int i = 0; i < 12; ++i, bits >>= 4) suffix += kHex[bits & 15];
-  std::string dir = DirectoryOf(target);
-  std::string prefix = target.find('/') == std::string::npos ? "" : dir + "/";
-  return prefix + "." + BaseNameOf(target) + "." + suffix + ".tmp";
+  // Drawn afresh each time: a process and its forks never share a sequence.
+  uint64_t bits = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+  for (size_t i = 0; i < kTemporaryDigits; ++i, bits >>= 4) suffix += kHex[bits & 15];
+  return PrefixOf(target) + "." + BaseNameOf(target) + "." + suffix + ".tmp";
+}
+
+bool IsTemporaryNameFor(std::string_view entry, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  constexpr std::string_view kSuffix = ".tmp";
+  if (entry.size() != prefix.size() + kTemporaryDigits + kSuffix.size() ||
+      !entry.starts_with(prefix) || !entry.ends_with(kSuffix)) {
+    return false;
+  }
+  std::string_view digits = entry.substr(prefix.size(), kTemporaryDigits);
+  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Removes the temporary files that saves of `target` killed before their end
+// left behind: those of its naming that no save holds locked. Where the
+// folder cannot be read, files cannot be locked, or a file cannot be opened or
+// removed, it is left as it is.
+void RemoveLeftoverTemporaries(const std::string& target) {
+  const std::string base = BaseNameOf(target);
+  DIR* dir = ::opendir(DirectoryOf(target).c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> leftovers;
+  while (dirent* entry = ::readdir(dir)) {
+    if (IsTemporaryNameFor(entry->d_name, base)) leftovers.push_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& leftover : leftovers) {
+    const std::string path = PrefixOf(target) + leftover;
+    Descriptor fd(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (TryLockWholeFile(fd.get(), F_WRLCK) == Lock::kTaken) ::unlink(path.c_str());
+  }
+}
+
+// Creates a new temporary file for `target`, locked for as long as it is
+// open, so that other saves leave it alone. Invalid, with errno set, when the
+// folder refuses it.
+Descriptor CreateTemporaryFor(const std::string& target, mode_t mode, std::string* temp_path) {
+  for (int attempt = 0;; ++attempt) {
+    *temp_path = TemporaryNameFor(target);
+    Descriptor temp(OpenRetrying(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
+    if (!temp.valid()) {
+      if (errno == EEXIST && attempt < 100) continue;
+      return temp;
+    }
+    // Another save that found it unlocked in the moment before the lock
+    // takes or removes it: try another name.
+    const Lock lock = TryLockWholeFile(temp.get(), F_WRLCK);
+    struct stat ours, named;
+    if (lock != Lock::kHeldElsewhere && ::fstat(temp.get(), &ours) == 0 &&
+        ::stat(temp_path->c_str(), &named) == 0 && ours.st_ino == named.st_ino &&
+        ours.st_dev == named.st_dev) {
+      return temp;
+    }
+    if (attempt >= 100) RaiseErrno(EEXIST);
+  }
 }
 
 class PosixReadableFile : public ReadableFile {
@@ -187,8 +302,7 @@ class PosixReadableFile : public ReadableFile {
 };
 
 std::string ReadWholeFile(const std::string& path) {
-  Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
-  if (!fd.valid()) RaiseErrno(errno);
+  Descriptor fd = OpenRegularFile(path, O_RDONLY);
   std::string bytes;
   char block[4096];
   for (;;) {
@@ -200,37 +314,74 @@ std::string ReadWholeFile(const std::string& path) {
   }
 }
 
-// A new content written over the file itself; the old bytes are kept and put
-// back when a step fails or the replacement is abandoned.
+// A new content written over the file itself at Commit, whole, in steps
+// ordered so that the file reads, by the mount file's rules, as its old data
+// or its new data at every moment a kill can come (see WriteOver). The old
+// bytes are put back when a step fails or the replacement is abandoned.
 class InPlaceFile : public WritableFile {
  public:
   InPlaceFile(Descriptor fd, std::string old_bytes)
       : fd_(std::move(fd)), old_bytes_(std::move(old_bytes)) {}
 
   ~InPlaceFile() override {
-    if (!committed_ && touched_) Restore();
+    if (started_ && !committed_) Restore();
   }
 
+  // Gathers the new content in memory; the file is not touched until Commit.
   void Write(const char* data, size_t n) override {
     if (committed_) RaiseErrno(EBADF);
-    touched_ = true;
-    WriteAll(fd_.get(), data, n);
-    written_ += n;
+    content_.append(data, n);
   }
 
   void Commit() override {
     if (committed_) RaiseErrno(EBADF);
-    touched_ = true;
-    if (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0) RaiseErrno(errno);
+    started_ = true;
+    WriteOver();
     Fsync(fd_.get());
     committed_ = true;
   }
 
  private:
+  // A reader takes nothing after the end-of-data mark, and one write of at
+  // most a page at offset 0 is never cut short by a kill. So: a new content
+  // that, with a mark after it when it is shorter than the old one, fits in a
+  // page goes in one write; a longer one, where the old data ends within the
+  // first page, first gets all but its first page written behind a mark that
+  // ends the old data, then its first page in one write. Only where both the
+  // old data and the new content exceed a page is the one write that puts it
+  // there cut short by a kill between two pages. An old tail beyond the new
+  // end lies behind the mark until the truncate.
+  void WriteOver() {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t size = content_.size();
+    std::string_view old_data = old_bytes_.substr(0, old_bytes_.find(kEndOfDataMark));
+    std::string_view bytes = content_;
+    if (size < old_bytes_.size()) {
+      content_ += kEndOfDataMark;
+      bytes = content_;
+    }
+    if (bytes.size() > page && old_data.size() < page) {
+      if (old_data.size() == old_bytes_.size()) {
+        WriteAllAt(fd_.get(), &kEndOfDataMark, 1, static_cast<off_t>(old_data.size()));
+        Fsync(fd_.get());
+      }
+      WriteAllAt(fd_.get(), bytes.data() + page, bytes.size() - page, static_cast<off_t>(page));
+      Fsync(fd_.get());
+      bytes = bytes.substr(0, page);
+    }
+    head_started_ = true;
+    WriteAllAt(fd_.get(), bytes.data(), bytes.size(), 0);
+    if (size < old_bytes_.size()) {
+      Fsync(fd_.get());
+      if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) RaiseErrno(errno);
+    }
+  }
+
+  // Before the first page is written the file still reads as the old data,
+  // and only what lies past its end is to be cut off.
   void Restore() {
-    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) return;
     try {
-      WriteAll(fd_.get(), old_bytes_.data(), old_bytes_.size());
+      if (head_started_) WriteAllAt(fd_.get(), old_bytes_.data(), old_bytes_.size(), 0);
     } catch (const EInOutError&) {
       return;
     }
@@ -239,17 +390,15 @@ class InPlaceFile : public WritableFile {
 
   Descriptor fd_;
   std::string old_bytes_;
-  size_t written_ = 0;
-  bool touched_ = false;
+  std::string content_;
+  bool started_ = false;       // Commit has begun to change the file
+  bool head_started_ = false;  // the write at offset 0 has begun
   bool committed_ = false;
 };
 
 // Rewrites the open file `fd` (the file `target`) in place.
 std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, const std::string& target) {
-  std::string old_bytes = ReadWholeFile(target);
-  int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<InPlaceFile>(std::move(fd), std::move(old_bytes));
+  return std::make_unique<InPlaceFile>(std::move(fd), ReadWholeFile(target));
 }
 
 // A new content written beside the file and renamed over it at Commit.
@@ -307,61 +456,48 @@ class RenamingFile : public WritableFile {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
-    std::string path = ResolveCaseVariant(name);
-    // Non-blocking, so that a FIFO of that name cannot hang the open.
-    Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK));
-    if (!fd.valid()) RaiseErrno(errno);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
-    if (S_ISDIR(st.st_mode)) RaiseErrno(EISDIR);
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    Descriptor fd = OpenRegularFile(ResolveCaseVariant(name), O_RDONLY);
     LockWholeFile(fd.get(), F_RDLCK);
     return std::make_unique<PosixReadableFile>(std::move(fd));
   }
 
   std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
-    std::string target = FollowLinks(ResolveCaseVariant(name));
-    Descriptor old(OpenRetrying(target.c_str(), O_WRONLY | O_NONBLOCK));
+    const std::string path = ResolveCaseVariant(name);
+    const std::string target = FollowLinks(path);
+    if (target != path) RefuseTargetOutsideFolder(path, target);
+    Descriptor old = OpenRegularFile(target, O_WRONLY, /*may_be_missing=*/true);
     struct stat old_stat = {};
     if (old.valid()) {
       if (::fstat(old.get(), &old_stat) != 0) RaiseErrno(errno);
-      // Only a regular file can be replaced by another one.
-      if (!S_ISREG(old_stat.st_mode)) RaiseErrno(EACCES);
       // No write bit at all is the read-only attribute, for root as well.
       if ((old_stat.st_mode & 0222) == 0) RaiseErrno(EACCES);
       LockWholeFile(old.get(), F_WRLCK);
-    } else if (errno != ENOENT) {
-      RaiseErrno(errno);
     }
 
-    for (int attempt = 0;; ++attempt) {
-      std::string temp_path = TemporaryNameFor(target);
-      Descriptor temp(
-          OpenRetrying(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, old.valid() ? 0600 : 0666));
-      if (temp.valid()) {
-        bool kept = true;
-        try {
-          if (old.valid()) kept = CopyOwnerAndMode(temp.get(), old_stat);
-        } catch (const EInOutError&) {
-          ::unlink(temp_path.c_str());
-          throw;
-        }
-        if (kept) {
-          return std::make_unique<RenamingFile>(std::move(old), std::move(temp),
-                                                std::move(temp_path), target);
-        }
-        // A new file would change the owner or group: write over the old one.
-        ::unlink(temp_path.c_str());
-        return RewriteInPlace(std::move(old), target);
-      }
-      int error = errno;
-      if (error == EEXIST && attempt < 100) continue;
+    RemoveLeftoverTemporaries(target);
+    std::string temp_path;
+    Descriptor temp = CreateTemporaryFor(target, old.valid() ? 0600 : 0666, &temp_path);
+    if (!temp.valid()) {
+      const int error = errno;
       if (old.valid() && (error == EACCES || error == EPERM || error == EROFS)) {
         return RewriteInPlace(std::move(old), target);
       }
       RaiseErrno(error);
     }
+    bool kept = true;
+    try {
+      if (old.valid()) kept = CopyOwnerAndMode(temp.get(), old_stat);
+    } catch (const EInOutError&) {
+      ::unlink(temp_path.c_str());
+      throw;
+    }
+    if (kept) {
+      return std::make_unique<RenamingFile>(std::move(old), std::move(temp), std::move(temp_path),
+                                            target);
+    }
+    // A new file would change the owner or group: write over the old one.
+    ::unlink(temp_path.c_str());
+    return RewriteInPlace(std::move(old), target);
   }
 
   std::string CurrentDirectory() override {

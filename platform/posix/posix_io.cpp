@@ -10,54 +10,51 @@
 namespace platform::posix {
 
 int ErrorCodeFromErrno(int error_number) {
-  switch (error_number) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return kAccessDenied;
-    case EBADF:
-      return 6;  // ERROR_INVALID_HANDLE
-    case ENOMEM:
-      return 8;  // ERROR_NOT_ENOUGH_MEMORY
-    case EXDEV:
-      return 17;  // ERROR_NOT_SAME_DEVICE
-    case EAGAIN:
-    case ETXTBSY:
-      return kSharingViolation;
-    case EEXIST:
-      return 80;  // ERROR_FILE_EXISTS
-    case EINVAL:
-      return 87;  // ERROR_INVALID_PARAMETER
-    case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    case EBUSY:
-      return 170;  // ERROR_BUSY
-    case ENAMETOOLONG:
-      return 206;  // ERROR_FILENAME_EXCED_RANGE
-    case EIO:
-      return 1117;  // ERROR_IO_DEVICE
-    case ELOOP:
-      return 1921;  // ERROR_CANT_RESOLVE_FILENAME
-    default:
-      return 0x20000000 + error_number;
+  struct Entry {
+    int error_number;
+    int code;
+  };
+  static constexpr Entry kCodes[] = {
+      {ENOENT, kFileNotFound},
+      {ENOTDIR, kPathNotFound},
+      {EMFILE, kTooManyOpenFiles},
+      {ENFILE, kTooManyOpenFiles},
+      {EACCES, kAccessDenied},
+      {EPERM, kAccessDenied},
+      {EISDIR, kAccessDenied},
+      {EROFS, kAccessDenied},
+      {ENXIO, kAccessDenied},  // a device or socket, not a file
+      {ENODEV, kAccessDenied},
+      {EBADF, kInvalidHandle},
+      {ENOMEM, kNotEnoughMemory},
+      {EXDEV, kNotSameDevice},
+      {EAGAIN, kSharingViolation},  // a lock held by another program
+      {ETXTBSY, kSharingViolation},
+      {EEXIST, kFileExists},
+      {EINVAL, kInvalidParameter},
+      {ENOSPC, kDiskFull},
+      {EDQUOT, kDiskFull},
+      {EBUSY, kBusy},
+      {ENAMETOOLONG, kFilenameTooLong},
+      {EIO, kIoDevice},
+      {ELOOP, kCannotResolveFilename},
+  };
+  for (const Entry& entry : kCodes) {
+    if (entry.error_number == error_number) return entry.code;
   }
+  return kErrnoCodeBase + error_number;
 }
 
 void RaiseErrno(int error_number) { throw EInOutError(ErrorCodeFromErrno(error_number)); }
 
-void WriteAll(int fd, const char* data, size_t n, WriteFunction write_fn) {
-  if (write_fn == nullptr) write_fn = ::write;
+namespace {
+
+// Calls `write_some(data, n)` until all n bytes are written, going on after
+// short writes and interrupted calls.
+template <typename WriteSome>
+void WriteEach(const char* data, size_t n, WriteSome write_some) {
   while (n > 0) {
-    ssize_t written = write_fn(fd, data, n);
+    ssize_t written = write_some(data, n);
     if (written < 0) {
       if (errno == EINTR) continue;
       RaiseErrno(errno);
@@ -66,6 +63,21 @@ void WriteAll(int fd, const char* data, size_t n, WriteFunction write_fn) {
     data += written;
     n -= static_cast<size_t>(written);
   }
+}
+
+}  // namespace
+
+void WriteAll(int fd, const char* data, size_t n, WriteFunction write_fn) {
+  if (write_fn == nullptr) write_fn = ::write;
+  WriteEach(data, n, [&](const char* some, size_t k) { return write_fn(fd, some, k); });
+}
+
+void WriteAllAt(int fd, const char* data, size_t n, off_t offset) {
+  WriteEach(data, n, [&](const char* some, size_t k) {
+    ssize_t written = ::pwrite(fd, some, k, offset);
+    if (written > 0) offset += written;
+    return written;
+  });
 }
 
 }  // namespace platform::posix

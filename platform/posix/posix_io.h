@@ -10,13 +10,8 @@
 
 namespace platform::posix {
 
-// The Windows code for an errno value:
-//   ENOENT 2; ENOTDIR 3; EMFILE, ENFILE 4; EACCES, EPERM, EISDIR, EROFS 5;
-//   EBADF 6; ENOMEM 8; EXDEV 17; EAGAIN (a lock held by another program),
-//   ETXTBSY 32; EEXIST 80; EINVAL 87; ENOSPC, EDQUOT 112; EBUSY 170;
-//   ENAMETOOLONG 206; ELOOP 1921; EIO 1117.
-// Every other errno value e becomes 0x20000000 + e: Windows keeps codes with
-// bit 29 set for applications, so they never collide with a system code.
+// The code (platform/exception.h) for an errno value: the Windows number
+// for the same failure, or kErrnoCodeBase + the value where there is none.
 int ErrorCodeFromErrno(int error_number);
 
 // Raises EInOutError with the code for `error_number`.
@@ -28,6 +23,10 @@ using WriteFunction = ssize_t (*)(int fd, const void* data, size_t n);
 // writes and interrupted calls. Raises the I/O error of the first failed call.
 // `write_fn` stands in for write(2) in tests.
 void WriteAll(int fd, const char* data, size_t n, WriteFunction write_fn = nullptr);
+
+// Writes all n bytes to fd at `offset` (not moving its offset), in one call
+// unless the system writes fewer bytes. Raises as WriteAll does.
+void WriteAllAt(int fd, const char* data, size_t n, off_t offset);
 
 }  // namespace platform::posix
 

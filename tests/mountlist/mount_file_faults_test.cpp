@@ -32,6 +32,10 @@ using mountlist_test::WriteBytes;
 
 const std::string kOldBytes = "1\r\nold.kel\r\n";
 
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr gid_t kUsers = 100;
+
 // Writes `names` as the save does.
 void Save(const std::vector<std::string>& names,
           platform::FileSystem& fs = platform::FileSystem::Default()) {
@@ -201,33 +205,52 @@ TEST_F(MountFileFaultsTest, FullDiskIs112AndKeepsTheOldBytes) {
   ASSERT_EQ(::chdir(".."), 0);
 }
 
+// Killed between the writer's writes, or as it closes, a save leaves the old
+// bytes, whether it renames a new file over the old one or, where the folder
+// refuses new files, writes over the old one in place.
 TEST_F(MountFileFaultsTest, SaveKilledHalfwayLeavesOldOrNewBytes) {
   const std::vector<std::string> names(30, std::string(50, 'k'));  // 1,564 bytes: 13 writes
   const std::string new_bytes = SavedBytes(names);
-  // Killed after 1, 6 and 13 writes, as Commit begins, and not at all.
-  for (int kill_after : {1, 6, 13, 0, -1}) {
-    WriteBytes("kel.ini", kOldBytes);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FaultInjectionFileSystem fs;
-      fs.KillAfterWrites(kill_after);
-      try {
-        Save(names, fs);
-      } catch (...) {
-        ::_exit(2);
-      }
-      ::_exit(0);
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  for (bool in_place : {false, true}) {
+    if (in_place) {
+      ASSERT_EQ(::chdir("game"), 0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::optional<std::string> bytes = ReadBytes("kel.ini");
-    if (kill_after < 0) {
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      EXPECT_EQ(bytes, new_bytes);
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kill_after;
-      EXPECT_EQ(bytes, kOldBytes) << kill_after;
+    // Killed after 1, 6 and 13 writes, as Commit begins, and not at all.
+    for (int kill_after : {1, 6, 13, 0, -1}) {
+      WriteBytes("kel.ini", kOldBytes);
+      if (in_place && ::geteuid() == 0) {
+        ASSERT_EQ(::chown("kel.ini", kNobody, kNogroup), 0);
+      } else if (in_place) {
+        ASSERT_EQ(::chmod(".", 0555), 0);
+      }
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (in_place && ::geteuid() == 0 && (::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
+          ::_exit(99);
+        }
+        FaultInjectionFileSystem fs;
+        fs.KillAfterWrites(kill_after);
+        try {
+          Save(names, fs);
+        } catch (...) {
+          ::_exit(2);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      std::optional<std::string> bytes = ReadBytes("kel.ini");
+      if (kill_after < 0) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << in_place;
+        EXPECT_EQ(bytes, new_bytes) << in_place;
+      } else {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kill_after;
+        EXPECT_EQ(bytes, kOldBytes) << "in place " << in_place << ", killed after " << kill_after;
+      }
+      ::chmod(".", 0755);
     }
   }
 }
@@ -296,10 +319,6 @@ TEST_F(MountFileFaultsTest, BindMountedFileIsRewrittenInPlaceAndRestoredOnFailur
   EXPECT_EQ(ListFolder(), "disk kel.ini");
 }
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
-constexpr gid_t kUsers = 100;
-
 // Runs `body` in a child process as an unprivileged user (nobody, group
 // nogroup, also a member of `groups`) when the test runs as root (whom folder
 // permissions do not stop); returns its exit status.
@@ -330,7 +349,7 @@ TEST_F(MountFileFaultsTest, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace
   int status = RunUnprivileged([&] {
     if (::chdir("game") != 0) return 10;
     FaultInjectionFileSystem failing;
-    failing.FailWrite(2, 112);  // the first block is already written over the old bytes
+    failing.FailWrite(2, 112);
     if (CodeRaisedBy([&] { Save(names, failing); }) != 112) return 11;
     if (ReadBytes("kel.ini") != kOldBytes) return 12;
     Save(names);

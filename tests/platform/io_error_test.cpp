@@ -14,6 +14,16 @@
 namespace {
 
 using platform::EInOutError;
+using platform::kAccessDenied;
+using platform::kCannotResolveFilename;
+using platform::kDiskFull;
+using platform::kErrnoCodeBase;
+using platform::kFilenameTooLong;
+using platform::kFileNotFound;
+using platform::kIoDevice;
+using platform::kPathNotFound;
+using platform::kSharingViolation;
+using platform::kTooManyOpenFiles;
 
 TEST(IoErrorTest, CodesGiveTheirMessages) {
   struct Case {
@@ -21,10 +31,11 @@ TEST(IoErrorTest, CodesGiveTheirMessages) {
     const char* message;
   };
   for (const Case& c :
-       {Case{2, "File not found"}, Case{3, "Invalid filename"}, Case{4, "Too many open files"},
-        Case{5, "File access denied"}, Case{100, "Read beyond end of file"}, Case{101, "Disk full"},
-        Case{106, "Invalid numeric input"}, Case{32, "I/O error 32"}, Case{112, "I/O error 112"},
-        Case{0, "I/O error 0"}, Case{-7, "I/O error -7"}}) {
+       {Case{kFileNotFound, "File not found"}, Case{kPathNotFound, "Invalid filename"},
+        Case{kTooManyOpenFiles, "Too many open files"}, Case{kAccessDenied, "File access denied"},
+        Case{100, "Read beyond end of file"}, Case{101, "Disk full"},
+        Case{106, "Invalid numeric input"}, Case{kSharingViolation, "I/O error 32"},
+        Case{kDiskFull, "I/O error 112"}, Case{0, "I/O error 0"}, Case{-7, "I/O error -7"}}) {
     EInOutError error(c.code);
     EXPECT_EQ(error.Message(), c.message) << c.code;
     EXPECT_EQ(error.ErrorCode(), c.code);
@@ -33,7 +44,7 @@ TEST(IoErrorTest, CodesGiveTheirMessages) {
 
 TEST(IoErrorTest, IsThePlatformsGeneralError) {
   try {
-    throw EInOutError(5);
+    throw EInOutError(kAccessDenied);
   } catch (const platform::Exception& error) {
     EXPECT_EQ(error.Message(), "File access denied");
   }
@@ -45,10 +56,12 @@ TEST(IoErrorTest, ErrnoBecomesWindowsCode) {
     int code;
   };
   for (const Case& c :
-       {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EMFILE, 4}, Case{ENFILE, 4}, Case{EACCES, 5},
-        Case{EPERM, 5}, Case{EISDIR, 5}, Case{EROFS, 5}, Case{EAGAIN, 32}, Case{ENOSPC, 112},
-        Case{EDQUOT, 112}, Case{EIO, 1117}, Case{ENAMETOOLONG, 206}, Case{ELOOP, 1921},
-        Case{ENOTSUP, 0x20000000 + ENOTSUP}}) {
+       {Case{ENOENT, kFileNotFound}, Case{ENOTDIR, kPathNotFound}, Case{EMFILE, kTooManyOpenFiles},
+        Case{ENFILE, kTooManyOpenFiles}, Case{EACCES, kAccessDenied}, Case{EPERM, kAccessDenied},
+        Case{EISDIR, kAccessDenied}, Case{EROFS, kAccessDenied}, Case{ENXIO, kAccessDenied},
+        Case{EAGAIN, kSharingViolation}, Case{ENOSPC, kDiskFull}, Case{EDQUOT, kDiskFull},
+        Case{EIO, kIoDevice}, Case{ENAMETOOLONG, kFilenameTooLong},
+        Case{ELOOP, kCannotResolveFilename}, Case{ENOTSUP, kErrnoCodeBase + ENOTSUP}}) {
     EXPECT_EQ(platform::posix::ErrorCodeFromErrno(c.error_number), c.code) << c.error_number;
   }
 }
@@ -85,7 +98,7 @@ TEST(WriteAllTest, FailedWriteRaisesItsCode) {
     platform::posix::WriteAll(1, "x", 1, FullDiskWrite);
     FAIL() << "no error raised";
   } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), 112);
+    EXPECT_EQ(error.ErrorCode(), kDiskFull);
   }
 }
 
