@@ -8,12 +8,6 @@
 #include "platform/names.h"
 
 namespace mountlist {
-namespace {
-
-constexpr char kPackageMask[] = "*.kel";
-
-}  // namespace
-
 std::vector<std::string> ScanPackageFiles(platform::FileSystem& fs, const std::string& directory) {
   return platform::ScanDirectory(fs, directory, kPackageMask);
 }

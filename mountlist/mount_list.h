@@ -44,10 +44,12 @@ class PackageNames {
   virtual std::string Name(int i) = 0;
 };
 
-// The regular, non-hidden files of `directory` whose names end in ".kel" in
-// any letter case, exactly as the file system spells them, in ascending order
-// ignoring case. Makes `directory` current first; raises the I/O error when
-// it cannot.
+// The mask of the package files: names that end in ".kel", in any letter case.
+inline constexpr char kPackageMask[] = "*.kel";
+
+// The regular, non-hidden files of `directory` that match kPackageMask,
+// exactly as the file system spells them, in ascending order ignoring case.
+// Makes `directory` current first; raises the I/O error when it cannot.
 std::vector<std::string> ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
 
 // The directory scan of the main window: remembers the directory current at

@@ -62,7 +62,7 @@ TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
   FileListBox1 = Add<toolkit::TFileListBox>();
   FileListBox1->SetBounds(256, 144, 145, 57);
   FileListBox1->SetVisible(false);
-  FileListBox1->SetMask("*.kel");
+  FileListBox1->SetMask(mountlist::kPackageMask);
 
   ListBox1 = Add<toolkit::TCheckListBox>();
   ListBox1->SetBounds(16, 48, 177, 201);
