@@ -57,16 +57,9 @@ expect_exit_code_0() {
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
 }
 
-# True once the process PID runs the program and holds SIGHUP blocked, to
-# take it in its event wait; before that the signal is the system's end.
-hangup_taken() {
-  local key value
-  [ "/proc/$1/exe" -ef "$program" ] || return 1
-  while read -r key value; do
-    [ "$key" = SigBlk: ] && return $(((0x$value & 1) == 0))
-  done <"/proc/$1/status" 2>/dev/null
-  return 1
-}
+# True once the process PID runs the program and has taken charge of SIGHUP;
+# before that the signal is the system's end.
+hangup_taken() { e2e_signal_caught "$1" "$program" 1; }
 
 e2e_start_display 1024x768
 case $case_name in

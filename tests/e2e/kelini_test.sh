@@ -164,16 +164,8 @@ start_with_two_named_and_one_new() {
 }
 
 # True once the process PID runs the program and the program has taken
-# charge of SIGTERM (blocked it, to take it in its event wait); before that a
-# signal is the system's default end.
-signals_taken() {
-  local key value
-  [ "/proc/$1/exe" -ef "$program" ] || return 1
-  while read -r key value; do
-    [ "$key" = SigBlk: ] && return $(((0x$value & (1 << 14)) == 0))
-  done <"/proc/$1/status" 2>/dev/null
-  return 1
-}
+# charge of SIGTERM; before that a signal is the system's default end.
+signals_taken() { e2e_signal_caught "$1" "$program" 15; }
 
 if [ "$case_name" != no-display ]; then
   e2e_start_display "${kScreenWidth}x$kScreenHeight"

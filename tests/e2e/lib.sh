@@ -138,6 +138,19 @@ e2e_wait_exit() {
 
 process_gone() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" | cut -c1)" = Z ]; }
 
+# True once process PID runs PROGRAM and has its own handler for signal
+# number SIGNAL (it blocks the signal first and takes it in its event wait).
+# The handler stays for the whole run, whereas the blocked mask shows only
+# while the program is busy: inside its wait the signal is let through.
+e2e_signal_caught() {
+  local pid=$1 program=$2 signal=$3 key value
+  [ "/proc/$pid/exe" -ef "$program" ] || return 1
+  while read -r key value; do
+    [ "$key" = SigCgt: ] && return $(((0x$value & (1 << (signal - 1))) == 0))
+  done <"/proc/$pid/status" 2>/dev/null
+  return 1
+}
+
 # Takes a screenshot of the whole screen into E2E_SHOT.
 E2E_SHOT=$E2E_TMP/shot.png
 e2e_screenshot() { import -window root "$E2E_SHOT"; }
