@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes as the mount file through the reader, the build and
-// the save, on real files, and checks that every name comes back byte for
+// Feeds arbitrary bytes through the reader, the build and the save, on real
+// files in a real folder, and checks that every name comes back byte for
 // byte: in the list as an independent reading of the line rules finds it, in
 // the saved file, and in a second build from that file.
+//
+// The input: two bytes of settings, then the mount file, then, after the last
+// '/', package file names separated by NUL bytes, made real files (".kel"
+// appended) for the directory scan. The settings tick package entries and
+// make the fault-injecting file system fail a read, a write or the commit; a
+// failed save must leave the mount file's bytes as they were.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +24,8 @@
 #include "mountlist/mount_file.h"
 #include "mountlist/mount_list.h"
 #include "platform/exception.h"
+#include "platform/file_system.h"
+#include "tests/testutil/fault_injection_file_system.h"
 #include "tests/testutil/vector_mount_list.h"
 
 namespace {
@@ -62,12 +72,35 @@ void EnterScratchFolder() {
   Check(::chdir(dir.c_str()) == 0, "cannot enter the scratch folder");
 }
 
+// Makes each name of `names` (NUL-separated) a file, ".kel" appended, where
+// the file system takes it; returns the files made.
+std::vector<std::string> MakePackageFiles(const std::string& names) {
+  std::vector<std::string> made;
+  size_t pos = 0;
+  while (pos <= names.size() && made.size() < 16) {
+    size_t end = std::min(names.find('\0', pos), names.size());
+    std::string name = names.substr(pos, end - pos) + ".kel";
+    pos = end + 1;
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) continue;  // too long, a second spelling, or a name a file cannot have
+    ::close(fd);
+    made.push_back(name);
+  }
+  return made;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool entered = (EnterScratchFolder(), true);
   (void)entered;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (size < 2) return 0;
+  const uint8_t settings = data[0], fault_at = static_cast<uint8_t>(data[1] % 16 + 1);
+  const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const size_t slash = input.rfind('/');
+  const std::string bytes = input.substr(0, slash);
+  const std::vector<std::string> files =
+      MakePackageFiles(slash == std::string::npos ? "" : input.substr(slash + 1));
   {
     std::ofstream out(mountlist::kMountFileName, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -75,38 +108,76 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string count_line;
   const std::vector<std::string> names = ExpectedNames(bytes, &count_line);
 
+  mountlist_test::FaultInjectionFileSystem fs;
+  switch (settings & 3) {
+    case 1:
+      fs.FailRead(fault_at, platform::kIoDevice);
+      break;
+    case 2:
+      fs.FailWrite(fault_at, platform::kDiskFull);
+      break;
+    case 3:
+      fs.FailCommit(platform::kDiskFull);
+      break;
+  }
+
   // The build: the file's names, checked, then the scan's names that match none.
-  const std::vector<std::string> packages = {"pkg.kel", "PKG.KEL", "Other.kel"};
   mountlist::VectorMountList list;
   mountlist::StringSink label;
-  mountlist::FixedPackageNames scan(packages);
+  mountlist::FixedPackageNames scan(platform::ScanDirectory(fs, ".", "*.kel"));
   int loaded = 0;
-  mountlist::BuildMountList(list, label, loaded, scan);
-  Check(loaded == 1, "build did not complete");
-  Check(label.text() == std::to_string(list.Count()), "count label is not the entry count");
-  Check(list.Count() >= static_cast<int>(names.size()), "names lost");
-  for (size_t i = 0; i < names.size(); ++i) {
-    Check(list.Text(static_cast<int>(i)) == names[i], "a name changed on reading");
-    Check(list.Checked(static_cast<int>(i)), "a name line is not checked");
+  bool built = true;
+  try {
+    mountlist::BuildMountList(list, label, loaded, scan, fs);
+  } catch (const platform::EInOutError& error) {
+    Check((settings & 3) == 1 && error.ErrorCode() == platform::kIoDevice, "build failed");
+    built = false;
   }
-  for (int i = static_cast<int>(names.size()); i < list.Count(); ++i) {
+  Check(loaded == (built ? 1 : 0), "loaded flag wrong");
+  if (built) {
+    Check(label.text() == std::to_string(list.Count()), "count label is not the entry count");
+    Check(list.Count() >= static_cast<int>(names.size()), "names lost");
+  }
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i < static_cast<int>(names.size())) {
+      Check(list.Text(i) == names[static_cast<size_t>(i)], "a name changed on reading");
+      Check(list.Checked(i) == built, "a name line is not checked");
+      continue;
+    }
     Check(!list.Checked(i), "a package file is checked");
     for (int j = 0; j < i; ++j) Check(!mountlist::NamesMatch(list.Text(j), list.Text(i)), "dup");
+    if (settings & (4 << (i % 6))) list.SetChecked(i, true);  // ticked by the user
   }
 
-  // The save writes exactly the checked names, and they read back whole.
-  mountlist::SaveMountList(list);
-  std::string expected = std::to_string(names.size()) + "\r\n";
-  for (const std::string& name : names) expected += name + "\r\n";
-  Check(ReadFile(mountlist::kMountFileName) == expected, "saved bytes differ");
-
-  mountlist::VectorMountList again;
-  mountlist::FixedPackageNames none;
-  int loaded_again = 0;
-  mountlist::BuildMountList(again, label, loaded_again, none);
-  Check(again.Count() == static_cast<int>(names.size()), "second build differs in count");
-  for (size_t i = 0; i < names.size(); ++i) {
-    Check(again.Text(static_cast<int>(i)) == names[i], "a name changed on the round trip");
+  // The save writes exactly the checked names, and they read back whole; a
+  // failed one leaves the old bytes.
+  std::string expected = std::to_string(mountlist::CountChecked(list)) + "\r\n";
+  std::vector<std::string> checked;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (!list.Checked(i)) continue;
+    checked.push_back(list.Text(i));
+    expected += list.Text(i) + "\r\n";
   }
+  bool saved = true;
+  try {
+    mountlist::SaveMountList(list, fs);
+  } catch (const platform::EInOutError& error) {
+    Check((settings & 3) >= 2 && error.ErrorCode() == platform::kDiskFull, "save failed");
+    saved = false;
+  }
+  Check(ReadFile(mountlist::kMountFileName) == (saved ? expected : bytes),
+        saved ? "saved bytes differ" : "a failed save changed the file");
+
+  if (saved) {
+    mountlist::VectorMountList again;
+    mountlist::FixedPackageNames none;
+    int loaded_again = 0;
+    mountlist::BuildMountList(again, label, loaded_again, none);
+    Check(again.Count() == static_cast<int>(checked.size()), "second build differs in count");
+    for (size_t i = 0; i < checked.size(); ++i) {
+      Check(again.Text(static_cast<int>(i)) == checked[i], "a name changed on the round trip");
+    }
+  }
+  for (const std::string& file : files) ::unlink(file.c_str());
   return 0;
 }

@@ -73,7 +73,8 @@ class FileSystem {
 
   // The regular, non-hidden files of the current directory whose names match
   // `mask` ("*.kel": any letter case), exactly as the file system spells them,
-  // in no particular order.
+  // in no particular order. Names that cannot be one line of a text file
+  // (holding CR or kEndOfDataMark) are left out.
   virtual std::vector<std::string> FindFiles(const std::string& mask) = 0;
 };
 

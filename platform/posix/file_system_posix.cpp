@@ -354,15 +354,15 @@ class InPlaceFile : public WritableFile {
   void WriteOver() {
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t size = content_.size();
-    std::string_view old_data = old_bytes_.substr(0, old_bytes_.find(kEndOfDataMark));
+    const size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
     std::string_view bytes = content_;
     if (size < old_bytes_.size()) {
       content_ += kEndOfDataMark;
       bytes = content_;
     }
-    if (bytes.size() > page && old_data.size() < page) {
-      if (old_data.size() == old_bytes_.size()) {
-        WriteAllAt(fd_.get(), &kEndOfDataMark, 1, static_cast<off_t>(old_data.size()));
+    if (bytes.size() > page && old_end < page) {
+      if (old_end == old_bytes_.size()) {
+        WriteAllAt(fd_.get(), &kEndOfDataMark, 1, static_cast<off_t>(old_end));
         Fsync(fd_.get());
       }
       WriteAllAt(fd_.get(), bytes.data() + page, bytes.size() - page, static_cast<off_t>(page));
@@ -524,7 +524,8 @@ class PosixFileSystem : public FileSystem {
       if (entry == nullptr) break;
       std::string_view name = entry->d_name;
       if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) continue;
-      if (IsRegularFile(*entry)) names.emplace_back(name);
+      if (!FitsOnALine(name) || !IsRegularFile(*entry)) continue;
+      names.emplace_back(name);
     }
     int error = errno;
     ::closedir(dir);
@@ -533,6 +534,14 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
+  // A name that holds CR or the end-of-data mark cannot be one line of a text
+  // file (nor of the mount file), so it is not offered. Windows names cannot
+  // hold these bytes.
+  static bool FitsOnALine(std::string_view name) {
+    static constexpr char kLineBreakers[] = {'\r', kEndOfDataMark};
+    return name.find_first_of(std::string_view(kLineBreakers, 2)) == std::string_view::npos;
+  }
+
   // The entry's own type where the file system gives it; stat only for a
   // symbolic link (a link to a regular file counts, a dangling one not) or an
   // unknown type.

@@ -2,13 +2,17 @@
 // What the mount file's reader and writer do when the file system refuses or
 // fails them, on real files (and a fault-injecting layer where Linux cannot
 // show the failure on demand).
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -273,6 +277,111 @@ TEST_F(MountFileFaultsTest, DanglingLinkGetsItsTargetCreated) {
   Save({});
   EXPECT_TRUE(std::filesystem::is_symlink("kel.ini"));
   EXPECT_EQ(ReadBytes("game/kel.ini"), "0\r\n");
+}
+
+// A game folder is outside input. A link may lead the save to a file in the
+// folder or below it; one that leads out of it, followed to its end, is
+// refused, its target left byte for byte as it was and nothing created there.
+// Reading through any link is allowed.
+TEST_F(MountFileFaultsTest, LinkLeadingOutOfTheFolderIsRefusedForTheSave) {
+  const std::string kTheirs = "export PATH=/usr/bin\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, target
+    const char* outside_file;                                // read through the link; or none
+  };
+  for (const Case& c : std::vector<Case>{
+           {"up and out", {{"kel.ini", "../outside/theirs"}}, "theirs"},
+           {"a full path out", {{"kel.ini", folder_.path() + "/outside/theirs"}}, "theirs"},
+           {"out by way of a link inside",
+            {{"kel.ini", "hop"}, {"hop", "../outside/theirs"}},
+            "theirs"},
+           {"through a folder that is a link out",
+            {{"kel.ini", "sub/theirs"}, {"sub", "../outside"}},
+            "theirs"},
+           {"dangling out", {{"kel.ini", "../outside/new.ini"}}, nullptr},
+       }) {
+    std::filesystem::remove_all("game");
+    std::filesystem::remove_all("outside");
+    ASSERT_EQ(::mkdir("game", 0755), 0);
+    ASSERT_EQ(::mkdir("outside", 0755), 0);
+    WriteBytes("outside/theirs", kTheirs);
+    ASSERT_EQ(::chdir("game"), 0);
+    for (const auto& [name, target] : c.links)
+      ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    if (c.outside_file != nullptr) {
+      MountFileReader reader;
+      reader.Open();
+      EXPECT_EQ(reader.ReadText(), "export PATH=/usr/bin\n") << c.what;
+    }
+    std::string message;
+    EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), platform::kAccessDenied) << c.what;
+    EXPECT_EQ(message, "File access denied") << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink("kel.ini")) << c.what;
+    ASSERT_EQ(::chdir(".."), 0);
+    EXPECT_EQ(ReadBytes("outside/theirs"), kTheirs) << c.what;
+    EXPECT_EQ(ListFolder("outside"), "theirs") << c.what;
+  }
+}
+
+// A link to a file in a folder below keeps working: the file is saved, the
+// link stays.
+TEST_F(MountFileFaultsTest, LinkToAFileBelowTheFolderIsSavedThrough) {
+  ASSERT_EQ(::mkdir("profiles", 0755), 0);
+  WriteBytes("profiles/a.ini", kOldBytes);
+  ASSERT_EQ(::symlink("profiles/a.ini", "kel.ini"), 0);
+  Save({"new.kel"});
+  EXPECT_TRUE(std::filesystem::is_symlink("kel.ini"));
+  EXPECT_EQ(ReadBytes("profiles/a.ini"), SavedBytes({"new.kel"}));
+}
+
+// A FIFO, a device or a socket as the mount file cannot hang the program or
+// feed it without end: reading and saving refuse it at once, and leave it.
+TEST_F(MountFileFaultsTest, FifoDeviceOrSocketIsRefusedAtOnce) {
+  ::alarm(60);  // a hang ends the test binary rather than the whole run
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  int silent_writer = -1;
+  for (const Case& c : std::vector<Case>{
+           {"a FIFO", [] { ASSERT_EQ(::mkfifo("kel.ini", 0644), 0); }},
+           {"a FIFO another program holds open and never writes",
+            [&] {
+              ASSERT_EQ(::mkfifo("kel.ini", 0644), 0);
+              silent_writer = ::open("kel.ini", O_RDWR | O_NONBLOCK);
+              ASSERT_GE(silent_writer, 0);
+            }},
+           {"a link to /dev/zero", [] { ASSERT_EQ(::symlink("/dev/zero", "kel.ini"), 0); }},
+           {"a link to /dev/urandom", [] { ASSERT_EQ(::symlink("/dev/urandom", "kel.ini"), 0); }},
+           {"a socket",
+            [] {
+              int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+              sockaddr_un address = {};
+              address.sun_family = AF_UNIX;
+              std::strcpy(address.sun_path, "kel.ini");
+              ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+              ::close(fd);
+            }},
+       }) {
+    c.make();
+    struct stat before;
+    ASSERT_EQ(::lstat("kel.ini", &before), 0);
+    std::string message;
+    EXPECT_EQ(CodeRaisedBy(OpenReader, &message), platform::kAccessDenied) << c.what;
+    EXPECT_EQ(message, "File access denied") << c.what;
+    EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), platform::kAccessDenied) << c.what;
+    EXPECT_EQ(message, "File access denied") << c.what;
+    struct stat after;
+    ASSERT_EQ(::lstat("kel.ini", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(ListFolder(), "kel.ini") << c.what;
+    if (silent_writer >= 0) ::close(silent_writer);
+    silent_writer = -1;
+    ::unlink("kel.ini");
+  }
+  ::alarm(0);
 }
 
 TEST_F(MountFileFaultsTest, MountFileInOtherLetterCaseIsReadAndRewrittenUnderItsName) {

@@ -27,7 +27,7 @@ TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   ASSERT_EQ(::mkdir("game", 0755), 0);
   ASSERT_EQ(::chdir("game"), 0);
   for (const char* name : {"b.kel", "A.kel", "c.kel", "X.KEL", "y.Kel", ".hidden.kel", "notes.txt",
-                           "a.kelp", "kel", "only.kel.bak"}) {
+                           "a.kelp", "kel", "only.kel.bak", "car\rriage.kel", "eof\x1amark.kel"}) {
     WriteBytes(name, "pkg");
   }
   ASSERT_EQ(::mkdir("dir.kel", 0755), 0);
