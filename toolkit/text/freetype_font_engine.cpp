@@ -7,15 +7,25 @@
 // Each face is scaled so that its ascender plus descender is the FontStyle's
 // line height. Glyphs are rendered anti-aliased once and kept; advances are
 // whole pixels, so a text's width is the sum of its glyphs' advances.
+//
+// A character the face lacks is drawn from the first face of fontconfig's
+// sort for the same family and weight that has it, at the same pixel size on
+// the same baseline; the face itself draws all it covers, so the design's
+// look and metrics stay. Fallback faces are opened once and kept, and asked
+// for only when a glyph is first rendered. Characters are drawn one by one,
+// left to right: no shaping, so joined scripts (Arabic) show their isolated
+// forms and right-to-left text runs left to right.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,17 +53,22 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // rows * width, 0..255
 };
 
+// A face that has `code_point`, sized to `size` (26.6 pixels per em), or null.
+using FallbackFinder = std::function<FT_Face(char32_t code_point, FT_F26Dot6 size)>;
+
 // One face at one line height, with its rendered glyphs.
 class SizedFace {
  public:
-  SizedFace(FT_Face face, int line_height) : face_(face) {
+  SizedFace(FT_Face face, int line_height, FallbackFinder fallback)
+      : face_(face), fallback_(std::move(fallback)) {
     int extent = face->ascender - face->descender;
     if (FT_IS_SCALABLE(face) && extent > 0) {
       // 26.6 points at 72 dpi: the pixels per em that fit the line height.
-      FT_F26Dot6 size = FT_F26Dot6(std::lround(64.0 * line_height * face->units_per_EM / extent));
-      FT_Set_Char_Size(face, 0, size, 72, 72);
+      size_ = FT_F26Dot6(std::lround(64.0 * line_height * face->units_per_EM / extent));
+      FT_Set_Char_Size(face, 0, size_, 72, 72);
       ascent_ = int(std::lround(double(line_height) * face->ascender / extent));
     } else {
+      size_ = FT_F26Dot6(64 * line_height);
       ascent_ = line_height * 4 / 5;
     }
   }
@@ -71,9 +86,16 @@ class SizedFace {
 
  private:
   void Render(char32_t code_point, Glyph* glyph) {
-    FT_UInt index = FT_Get_Char_Index(face_, code_point);
-    if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_LIGHT) != 0) return;
-    FT_GlyphSlot slot = face_->glyph;
+    FT_Face face = face_;
+    FT_UInt index = FT_Get_Char_Index(face, code_point);
+    if (index == 0) {
+      if (FT_Face other = fallback_(code_point, size_)) {
+        face = other;
+        index = FT_Get_Char_Index(face, code_point);
+      }
+    }
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return;
+    FT_GlyphSlot slot = face->glyph;
     glyph->advance = int((slot->advance.x + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -90,6 +112,8 @@ class SizedFace {
   }
 
   FT_Face face_;
+  FallbackFinder fallback_;
+  FT_F26Dot6 size_ = 0;
   int ascent_ = 0;
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
@@ -112,6 +136,8 @@ class FreeTypeFontEngine : public FontEngine {
   }
   ~FreeTypeFontEngine() override {
     faces_.clear();
+    fallback_faces_.clear();
+    for (auto& [key, sorted] : sorted_) FcFontSetDestroy(sorted);
     if (library_ != nullptr) FT_Done_FreeType(library_);
     if (config_ != nullptr) FcConfigDestroy(config_);
   }
@@ -158,7 +184,11 @@ class FreeTypeFontEngine : public FontEngine {
     FT_Face face = nullptr;
     if (library_ != nullptr && !file.path.empty() &&
         FT_New_Face(library_, file.path.c_str(), file.index, &face) == 0) {
-      sized = std::make_unique<SizedFace>(face, font.line_height);
+      FallbackFinder fallback = [this, name = font.name, bold = font.bold](char32_t code_point,
+                                                                           FT_F26Dot6 size) {
+        return FallbackFace(name, bold, code_point, size);
+      };
+      sized = std::make_unique<SizedFace>(face, font.line_height, std::move(fallback));
     }
     return faces_.emplace(key, std::move(sized)).first->second.get();
   }
@@ -177,10 +207,57 @@ class FreeTypeFontEngine : public FontEngine {
     return file;
   }
 
-  // The best scalable face for `family`; with `exact`, only one of that family.
-  FontFile Match(const std::string& family, bool bold, bool exact) {
+  // The first face of fontconfig's sort for `family` that has `code_point`,
+  // opened at `size`; null when no installed face has it.
+  FT_Face FallbackFace(const std::string& family, bool bold, char32_t code_point, FT_F26Dot6 size) {
+    auto [file, found] = fallback_files_.try_emplace(std::make_tuple(family, bold, code_point));
+    if (found) file->second = FallbackFile(family, bold, code_point);
+    const FontFile& chosen = file->second;
+    if (chosen.path.empty()) return nullptr;
+    auto [face, opened] =
+        fallback_faces_.try_emplace(std::make_tuple(chosen.path, chosen.index, size));
+    FT_Face new_face = nullptr;
+    if (opened && FT_New_Face(library_, chosen.path.c_str(), chosen.index, &new_face) == 0) {
+      face->second.reset(new_face);
+      FT_Set_Char_Size(new_face, 0, size, 72, 72);
+    }
+    return face->second.get();
+  }
+
+  FontFile FallbackFile(const std::string& family, bool bold, char32_t code_point) {
     FontFile file;
-    if (config_ == nullptr) return file;
+    FcFontSet* sorted = Sorted(family, bold);
+    for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
+      FcPattern* font = sorted->fonts[i];
+      FcCharSet* charset = nullptr;
+      FcBool scalable = FcFalse;
+      FcChar8* path = nullptr;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+          !FcCharSetHasChar(charset, code_point) ||
+          FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+          FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) {
+        continue;
+      }
+      file.path = reinterpret_cast<const char*>(path);
+      FcPatternGetInteger(font, FC_INDEX, 0, &file.index);
+      break;
+    }
+    return file;
+  }
+
+  // fontconfig's sort of the installed faces for `family`, made once.
+  FcFontSet* Sorted(const std::string& family, bool bold) {
+    auto [it, inserted] = sorted_.try_emplace(std::make_pair(family, bold), nullptr);
+    if (!inserted || config_ == nullptr) return it->second;
+    FcPattern* pattern = Pattern(family, bold);
+    FcResult result = FcResultNoMatch;
+    it->second = FcFontSort(config_, pattern, /*trim=*/FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    return it->second;
+  }
+
+  // What is asked of fontconfig for `family`, with its substitutions.
+  FcPattern* Pattern(const std::string& family, bool bold) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -188,6 +265,14 @@ class FreeTypeFontEngine : public FontEngine {
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(config_, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+  }
+
+  // The best scalable face for `family`; with `exact`, only one of that family.
+  FontFile Match(const std::string& family, bool bold, bool exact) {
+    FontFile file;
+    if (config_ == nullptr) return file;
+    FcPattern* pattern = Pattern(family, bold);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config_, pattern, &result);
     FcPatternDestroy(pattern);
@@ -214,6 +299,16 @@ class FreeTypeFontEngine : public FontEngine {
   std::map<std::pair<std::string, bool>, FontFile> files_;
   // A null entry remembers a face that could not be opened.
   std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SizedFace>> faces_;
+  // For the characters faces lack: the sorts, the file chosen for each
+  // character (none remembered too) and the faces opened at each size.
+  std::map<std::pair<std::string, bool>, FcFontSet*> sorted_;
+  std::map<std::tuple<std::string, bool, char32_t>, FontFile> fallback_files_;
+  struct FaceCloser {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+  };
+  std::map<std::tuple<std::string, int, FT_F26Dot6>,
+           std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>>
+      fallback_faces_;
 };
 
 }  // namespace

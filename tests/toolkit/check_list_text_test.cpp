@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// Names in the check list on the machine's font engine: a character the
+// list's face lacks is drawn from a face that has it, and a name the face
+// covers draws as it always has.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/toolkit/toolkit_test_util.h"
+#include "toolkit/check_list_box.h"
+
+namespace toolkit {
+namespace {
+
+constexpr int kRow = 13;
+constexpr int kLeft = TCheckListBox::kFrameWidth;
+constexpr int kTextLeft = kLeft + TCheckListBox::kTextLeft;
+
+class CheckListTextTest : public ::testing::Test {
+ protected:
+  // Shows `names` one a row, after a first row that takes the focus frame.
+  void ShowNames(const std::vector<std::string>& names) {
+    app_.CreateForm(form_);
+    form_->SetClientWidth(300);
+    form_->SetClientHeight(120);
+    TCheckListBox* list = form_->Add<TCheckListBox>();
+    list->SetBounds(0, 0, 300, 120);
+    list->Items.Add("focus.kel");
+    for (const std::string& name : names) list->Items.Add(name);
+    form_->Show();
+    app_.ProcessMessages();
+  }
+  const Bitmap& Frame() const { return backend_.Window(form_->Handle()).frame; }
+  // The pixels of row `row` (0 for the first name) from `x`, `width` wide.
+  std::vector<Color> Cell(int row, int x, int width) const {
+    std::vector<Color> cell;
+    const int top = kLeft + kRow * (row + 1);
+    for (int y = top; y < top + kRow; ++y)
+      for (int i = x; i < x + width; ++i) cell.push_back(Frame().At(i, y));
+    return cell;
+  }
+  // How many pixels of row `row` are not the list's silver or a check box's.
+  int Ink(int row) const {
+    int ink = 0;
+    for (Color c : Cell(row, kTextLeft, 300 - kTextLeft - kLeft)) ink += c != kSilver;
+    return ink;
+  }
+  int Width(std::u32string_view text) { return fonts_->TextWidth(FontStyle{}, text); }
+
+  static constexpr Color kSilver = Rgb(192, 192, 192);
+  std::unique_ptr<FontEngine> fonts_ = FontEngine::Create();
+  HeadlessBackend backend_;
+  TApplication app_{backend_, *fonts_};
+  PlainForm* form_ = nullptr;
+};
+
+// FNV-1a over the pixels.
+uint64_t Digest(const std::vector<Color>& pixels) {
+  uint64_t hash = 14695981039346656037u;
+  for (Color c : pixels) hash = (hash ^ c) * 1099511628211u;
+  return hash;
+}
+
+TEST_F(CheckListTextTest, LatinNamesDrawAsTheyAlwaysHave) {
+  ShowNames({"Textures.KEL", "hud_widescreen.kel"});
+  const int width = 300 - kTextLeft - kLeft;
+  // The pixels the engine drew before it had faces for missing characters
+  // (Liberation Sans 2.1.5 and FreeType 2.12.1 of Debian 12).
+  EXPECT_EQ(Digest(Cell(0, kTextLeft, width)), 18109584545515062800u);
+  EXPECT_EQ(Digest(Cell(1, kTextLeft, width)), 17409764290097420629u);
+}
+
+// U+65E5 U+672C U+8A9E, which the list's face lacks, drawn from another
+// face; U+10FFFD, which no face has, as the face's empty box (.notdef).
+TEST_F(CheckListTextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+  const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::string kNoGlyph = "\xF4\x8F\xBF\xBD";
+  ShowNames({kJapanese + ".kel", kNoGlyph + kNoGlyph + kNoGlyph + ".kel", "Textures.KEL",
+             "Textures.KEL" + kJapanese});
+  // Each character its own glyph, none of them the empty box, and the empty
+  // boxes all alike.
+  const std::u32string japanese = U"\u65E5\u672C\u8A9E";
+  const int box = Width(U"\U0010FFFD");
+  const std::vector<Color> empty_box = Cell(1, kTextLeft, box);
+  EXPECT_TRUE(Cell(1, kTextLeft + box, box) == empty_box);
+  std::vector<std::vector<Color>> glyphs;
+  int x = kTextLeft;
+  for (char32_t c : japanese) {
+    const int width = Width(std::u32string(1, c));
+    EXPECT_TRUE(Cell(0, x, box) != empty_box) << "character " << glyphs.size();
+    glyphs.push_back(Cell(0, x, width));
+    x += width;
+  }
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) EXPECT_TRUE(glyphs[i] != glyphs[j]) << i << " " << j;
+    int ink = 0;
+    for (Color c : glyphs[i]) ink += c != kSilver;
+    EXPECT_GT(ink, 20) << i;
+  }
+  // Latin letters before them are the face's own, pixel for pixel, and the
+  // characters after them add ink of their own.
+  const int latin = Width(U"Textures.KEL");
+  EXPECT_TRUE(Cell(3, kTextLeft, latin) == Cell(2, kTextLeft, latin));
+  EXPECT_GT(Ink(3), Ink(2));
+}
+
+}  // namespace
+}  // namespace toolkit
