@@ -9,7 +9,7 @@ what=${1:-test}
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool imagemagick)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev wmctrl xauth
-  mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback)
+  mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales)
 
 packages=("${run_packages[@]}")
 [ "$what" = test ] && packages+=("${test_packages[@]}")
@@ -18,10 +18,20 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The Windows tests show names in a Cyrillic code page, which Wine takes
+# from the ru_RU.UTF-8 locale; Wine names such files only where it exists.
+need_locale=false
+[ "$what" = test ] && ! locale -a 2>/dev/null | grep -qx 'ru_RU.utf8' && need_locale=true
+[ ${#missing[@]} -eq 0 ] && ! $need_locale && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+if $need_locale; then
+  $sudo sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  $sudo locale-gen
+fi

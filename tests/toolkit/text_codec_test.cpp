@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// What every system shows alike: ASCII as it is, control characters as the
+// placeholder, tabs kept where asked. The code pages are in
+// text_codec_posix_test.cpp and text_codec_win32_test.cpp.
 #include "toolkit/text_codec.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +15,9 @@ TEST(DecodeForDisplayTest, Table) {
     std::u32string shown;
   } cases[] = {
       {"a.kel", U"a.kel"},
-      {"\xC3\xA4.kel", U"\u00E4.kel"},            // UTF-8
-      {"\xE4.kel", U"\u00E4.kel"},                // not UTF-8: Windows-1252
-      {"\x80\x9F", U"\u20AC\u0178"},              // 1252's own letters
-      {"\x81", std::u32string(1, kPlaceholder)},  // undefined in 1252
-      {"\xC3", U"\u00C3"},                        // a sequence cut short
-      {"\xC0\xAF", U"\u00C0\u00AF"},              // overlong
-      {"\xED\xA0\x80", U"\u00ED\u00A0\u20AC"},    // a surrogate
-      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"", U""},
       {std::string("a\0b", 3), U"a\uFFFDb"},            // NUL
       {"a\tb\r\n\x7F", U"a\uFFFDb\uFFFD\uFFFD\uFFFD"},  // control characters
-      {"\xC2\x85", U"\uFFFD"},                          // a C1 control
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeForDisplay(c.bytes), c.shown) << c.bytes;
   EXPECT_EQ(DecodeForDisplay("a\tb", /*keep_tabs=*/true), U"a\tb");
