@@ -18,8 +18,10 @@ int main() {
   std::unique_ptr<toolkit::Backend> backend;
   std::unique_ptr<toolkit::FontEngine> fonts;
   try {
-    backend = toolkit::CreateDefaultBackend();
+    // The font engine first: it loads the machine's font setup while the
+    // backend connects to the display.
     fonts = toolkit::FontEngine::Create();
+    backend = toolkit::CreateDefaultBackend();
   } catch (const std::exception& error) {
     // No display to show a window on: nothing ran, so say why on the console.
     std::fprintf(stderr, "Kel Ini Manager: %s\n", error.what());

@@ -65,11 +65,11 @@ Bitmap DecodeBmp(std::span<const uint8_t> file) {
     const uint8_t* src = file.data() + bits_offset + stride * row;
     const int y = static_cast<int>(top_down ? row : height - 1 - row);
     Color* dst = bitmap.Row(y);
+    if (bit_count == 24) {
+      for (int x = 0; x < width; ++x, src += 3) dst[x] = Rgb(src[2], src[1], src[0]);
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
-      if (bit_count == 24) {
-        dst[x] = Rgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]);
-        continue;
-      }
       const int bit = x * bit_count;
       const int shift = 8 - bit_count - bit % 8;
       const uint32_t index = (src[bit / 8] >> shift) & ((1u << bit_count) - 1);

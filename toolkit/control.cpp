@@ -9,7 +9,21 @@ namespace toolkit {
 TControl::TControl(TForm& form) : form_(form) {}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  const Rect bounds{left, top, width, height};
+  if (SizesItself()) {
+    width = bounds_.width;
+    height = bounds_.height;
+  }
+  MoveTo({left, top, width, height});
+}
+
+void TControl::ApplyOwnSize() {
+  size_due_ = false;
+  if (!SizesItself()) return;
+  const Size size = OwnSize();
+  MoveTo({bounds_.left, bounds_.top, size.width, size.height});
+}
+
+void TControl::MoveTo(const Rect& bounds) {
   if (bounds == bounds_) return;
   if (visible_) form_.Invalidate(bounds_);
   bounds_ = bounds;

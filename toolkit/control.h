@@ -38,12 +38,16 @@ class TControl : public TObject {
 
   int Left() const { return bounds_.left; }
   int Top() const { return bounds_.top; }
-  int Width() const { return bounds_.width; }
-  int Height() const { return bounds_.height; }
-  Rect BoundsRect() const { return bounds_; }
+  int Width() const { return BoundsRect().width; }
+  int Height() const { return BoundsRect().height; }
+  // A control that sizes itself is measured here when its size is due.
+  Rect BoundsRect() const {
+    if (size_due_) const_cast<TControl*>(this)->ApplyOwnSize();
+    return bounds_;
+  }
   // Repaints the old and the new rectangle. A control that sizes itself
   // (an auto-sized label) keeps its own size.
-  virtual void SetBounds(int left, int top, int width, int height);
+  void SetBounds(int left, int top, int width, int height);
 
   bool Visible() const { return visible_; }
   // Setting the value it has does nothing; a new value repaints the rectangle.
@@ -92,10 +96,23 @@ class TControl : public TObject {
  protected:
   // Called after the font changed (labels resize themselves).
   virtual void FontChanged() {}
+  // A control that sizes itself keeps OwnSize() rather than the size it is
+  // given.
+  virtual bool SizesItself() const { return false; }
+  virtual Size OwnSize() const { return {}; }
+  // What OwnSize gives may have changed: it is measured once, when the
+  // control's size is next needed (to paint it, to find it under the
+  // pointer, or when asked), and the rectangle then changes as SetBounds
+  // changes it.
+  void OwnSizeChanged() { size_due_ = true; }
 
  private:
+  void ApplyOwnSize();
+  void MoveTo(const Rect& bounds);
+
   TForm& form_;
   Rect bounds_;
+  bool size_due_ = true;
   bool visible_ = true;
   bool enabled_ = true;
   std::optional<FontStyle> font_;

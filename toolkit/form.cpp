@@ -267,7 +267,11 @@ void TForm::Invalidate() {
 }
 
 void TForm::Update() {
-  if (!visible_ || handle_ == 0 || dirty_.Empty()) return;
+  if (!visible_ || handle_ == 0) return;
+  // Controls whose size is due are measured first: their new rectangles are
+  // part of what is painted now.
+  for (const auto& control : controls_) control->BoundsRect();
+  if (dirty_.Empty()) return;
   const Size size = WindowSize();
   if (frame_.Extent() != size) {
     frame_ = Bitmap(size.width, size.height, color_);

@@ -1,15 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/image.h"
 
+#include <utility>
+
+#include "platform/exception.h"
 #include "toolkit/painter.h"
 
 namespace toolkit {
 
 void TPicture::LoadFromBmp(std::span<const uint8_t> file) { SetBitmap(DecodeBmp(file)); }
 
+void TPicture::LoadFromBuiltInBmp(std::span<const uint8_t> file) {
+  bitmap_ = {};
+  undecoded_ = file;
+  if (OnChange) OnChange();
+}
+
 void TPicture::SetBitmap(toolkit::Bitmap bitmap) {
   bitmap_ = std::move(bitmap);
+  undecoded_ = {};
   if (OnChange) OnChange();
+}
+
+const Bitmap& TPicture::Bitmap() const {
+  if (!undecoded_.empty()) {
+    const std::span<const uint8_t> file = std::exchange(undecoded_, {});
+    try {
+      bitmap_ = DecodeBmp(file);
+    } catch (const platform::Exception&) {
+    }
+  }
+  return bitmap_;
 }
 
 TImage::TImage(TForm& form) : TControl(form) {

@@ -17,13 +17,19 @@ class TPicture {
  public:
   // Raises platform::Exception when the bytes are not a bitmap DecodeBmp reads.
   void LoadFromBmp(std::span<const uint8_t> file);
+  // The same for bytes that stay in place as long as the picture (the
+  // pictures built into the program), decoded when the picture is first
+  // drawn or asked for: a picture never shown costs nothing. Bytes that do
+  // not decode leave the picture empty.
+  void LoadFromBuiltInBmp(std::span<const uint8_t> file);
   void SetBitmap(toolkit::Bitmap bitmap);
-  const toolkit::Bitmap& Bitmap() const { return bitmap_; }
+  const toolkit::Bitmap& Bitmap() const;
 
   std::function<void()> OnChange;
 
  private:
-  toolkit::Bitmap bitmap_;
+  mutable toolkit::Bitmap bitmap_;
+  mutable std::span<const uint8_t> undecoded_;
 };
 
 class TImage : public TControl {

@@ -45,18 +45,20 @@ std::u32string LayoutText(FontEngine& fonts, const FontStyle& font, const std::s
 
 }  // namespace
 
-TLabel::TLabel(TForm& form) : TControl(form) { AdjustBounds(); }
+TLabel::TLabel(TForm& form) : TControl(form) {}
 
 void TLabel::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
   Invalidate();
-  AdjustBounds();
+  OwnSizeChanged();
 }
 
 void TLabel::SetAutoSize(bool auto_size) {
+  if (auto_size == auto_size_) return;
+  BoundsRect();  // a label that stops sizing itself keeps the size it has
   auto_size_ = auto_size;
-  AdjustBounds();
+  OwnSizeChanged();
 }
 
 void TLabel::SetTransparent(bool transparent) {
@@ -72,26 +74,15 @@ void TLabel::SetColor(toolkit::Color color) {
   Invalidate();
 }
 
-void TLabel::FontChanged() { AdjustBounds(); }
+void TLabel::FontChanged() { OwnSizeChanged(); }
 
-void TLabel::SetBounds(int left, int top, int width, int height) {
-  if (auto_size_) {
-    const Size size = TextSize();
-    width = size.width;
-    height = size.height;
-  }
-  TControl::SetBounds(left, top, width, height);
-}
-
-Size TLabel::TextSize() const {
+Size TLabel::OwnSize() const {
   FontEngine& fonts = Form().Application().Fonts();
   int underline;
   std::u32string text = LayoutText(fonts, Font(), caption_, &underline);
   if (text.empty()) text = U" ";
   return {fonts.TextWidth(Font(), text), Font().line_height};
 }
-
-void TLabel::AdjustBounds() { SetBounds(Left(), Top(), Width(), Height()); }
 
 void TLabel::Paint(Painter& painter) {
   if (!transparent_) painter.FillRect({0, 0, Width(), Height()}, Color());

@@ -27,16 +27,15 @@ class TLabel : public TControl {
   toolkit::Color Color() const;
   void SetColor(toolkit::Color color);
 
-  void SetBounds(int left, int top, int width, int height) override;
   void Paint(Painter& painter) override;
 
  protected:
   void FontChanged() override;
+  bool SizesItself() const override { return auto_size_; }
+  // The text's width and the font's line height.
+  Size OwnSize() const override;
 
  private:
-  void AdjustBounds();
-  Size TextSize() const;
-
   std::string caption_;
   bool auto_size_ = true;
   bool transparent_ = false;

@@ -20,7 +20,7 @@ inline toolkit::TImage* AddPicture(toolkit::TForm& form, const toolkit::Rect& bo
                                    SeeThrough see_through = SeeThrough::kNo) {
   auto* image = form.Add<toolkit::TImage>();
   image->SetBounds(bounds.left, bounds.top, bounds.width, bounds.height);
-  image->Picture().LoadFromBmp(bmp);
+  image->Picture().LoadFromBuiltInBmp(bmp);
   image->SetTransparent(see_through == SeeThrough::kBottomLeftColour);
   return image;
 }

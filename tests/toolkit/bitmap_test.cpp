@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "toolkit/image.h"
 
 namespace toolkit {
 namespace {
@@ -83,6 +84,31 @@ TEST(DecodeBmpTest, BadFilesRaise) {
   bad.push_back(compressed);
   for (size_t i = 0; i < bad.size(); ++i) {
     EXPECT_THROW(DecodeBmp(bad[i]), platform::Exception) << "case " << i;
+  }
+}
+
+// A built-in picture is decoded when asked for; bytes that do not decode
+// leave it empty rather than raising at that late moment.
+TEST(BuiltInPictureTest, DecodesWhenAskedAndStaysEmptyOnBadBytes) {
+  const auto good = MakeBmp(2, 1, 24, {}, {{0, 0, 255, 0, 255, 0}});
+  const auto bad = std::vector<uint8_t>(good.begin(), good.end() - 4);
+  const struct {
+    const std::vector<uint8_t>* file;
+    Size extent;
+    Color first;
+  } cases[] = {{&good, {2, 1}, Rgb(255, 0, 0)}, {&bad, {0, 0}, 0}};
+  for (const auto& c : cases) {
+    TPicture picture;
+    int changes = 0;
+    picture.OnChange = [&] { ++changes; };
+    picture.LoadFromBuiltInBmp(*c.file);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(picture.Bitmap().Extent(), c.extent);
+    if (!picture.Bitmap().Empty()) {
+      EXPECT_EQ(picture.Bitmap().At(0, 0), c.first);
+    }
+    picture.SetBitmap(Bitmap(1, 1, Rgb(1, 2, 3)));  // replaces what was loaded
+    EXPECT_EQ(picture.Bitmap().At(0, 0), Rgb(1, 2, 3));
   }
 }
 

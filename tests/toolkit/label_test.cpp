@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "tests/toolkit/toolkit_test_util.h"
@@ -93,6 +94,29 @@ TEST_F(LabelTest, TransparentTextOverThePictureAndTheUnderline) {
   }
   EXPECT_TRUE(underlined);
   EXPECT_EQ(f.At(label_->Left() + label_->Width(), label_->Top() + 5), kGround);
+}
+
+// A text that grows is painted whole in the one frame that follows the
+// change, and one that shrinks leaves no ink of the old text behind.
+TEST_F(LabelTest, ANewTextIsPaintedWholeInTheNextFrame) {
+  label_->SetCaption("1");
+  form_->Show();
+  app_.ProcessMessages();
+  for (const char* caption : {"1000", "1"}) {
+    const int presents = backend_.Window(form_->Handle()).presents;
+    label_->SetCaption(caption);
+    app_.ProcessMessages();
+    EXPECT_EQ(backend_.Window(form_->Handle()).presents, presents + 1) << caption;
+    const Bitmap& f = backend_.Window(form_->Handle()).frame;
+    int rightmost_ink = -1;
+    for (int y = label_->Top(); y < label_->Top() + label_->Height(); ++y) {
+      for (int x = label_->Left(); x < f.Width(); ++x) {
+        if (f.At(x, y) == kAqua) rightmost_ink = std::max(rightmost_ink, x);
+      }
+    }
+    EXPECT_LT(rightmost_ink, label_->Left() + label_->Width()) << caption;
+    EXPECT_GE(rightmost_ink, label_->Left() + label_->Width() - Width(U"0")) << caption;
+  }
 }
 
 TEST_F(LabelTest, OpaqueLabelFillsItsBox) {

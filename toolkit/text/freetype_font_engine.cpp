@@ -5,8 +5,9 @@
 // fonts; where the family is not installed, the nearest metric stand-in
 // (Liberation Sans, then Arial) is taken, and else fontconfig's sans-serif.
 // Each face is scaled so that its ascender plus descender is the FontStyle's
-// line height. Glyphs are rendered anti-aliased once and kept; advances are
-// whole pixels, so a text's width is the sum of its glyphs' advances.
+// line height; the sizes of one font file share one FreeType face. Glyphs are
+// rendered anti-aliased once and kept; advances are whole pixels, so a text's
+// width is the sum of its glyphs' advances.
 //
 // A character the face lacks is drawn from the first face of fontconfig's
 // sort for the same family and weight that has it, at the same pixel size on
@@ -15,12 +16,22 @@
 // for only when a glyph is first rendered. Characters are drawn one by one,
 // left to right: no shaping, so joined scripts (Arabic) show their isolated
 // forms and right-to-left text runs left to right.
+//
+// fontconfig's configuration (milliseconds of parsing) and the faces of the
+// default family are loaded on a thread of the engine's own, started when the
+// engine is made, so that they load while the program connects to the display
+// and maps its first window; the first measure or drawing waits for that
+// thread to end. The thread takes no signals: they stay with the program's
+// own thread, which may be asleep waiting for one.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <signal.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +64,20 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // rows * width, 0..255
 };
 
+// One font file opened, shared by its sizes.
+class OpenFace {
+ public:
+  explicit OpenFace(FT_Face face) : face_(face) {}
+  ~OpenFace() { FT_Done_Face(face_); }
+  OpenFace(const OpenFace&) = delete;
+  OpenFace& operator=(const OpenFace&) = delete;
+
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Face face_;
+};
+
 // A face that has `code_point`, sized to `size` (26.6 pixels per em), or null.
 using FallbackFinder = std::function<FT_Face(char32_t code_point, FT_F26Dot6 size)>;
 
@@ -61,6 +86,8 @@ class SizedFace {
  public:
   SizedFace(FT_Face face, int line_height, FallbackFinder fallback)
       : face_(face), fallback_(std::move(fallback)) {
+    FT_New_Size(face, &ft_size_);
+    FT_Activate_Size(ft_size_);
     int extent = face->ascender - face->descender;
     if (FT_IS_SCALABLE(face) && extent > 0) {
       // 26.6 points at 72 dpi: the pixels per em that fit the line height.
@@ -72,7 +99,7 @@ class SizedFace {
       ascent_ = line_height * 4 / 5;
     }
   }
-  ~SizedFace() { FT_Done_Face(face_); }
+  ~SizedFace() { FT_Done_Size(ft_size_); }
   SizedFace(const SizedFace&) = delete;
   SizedFace& operator=(const SizedFace&) = delete;
 
@@ -86,6 +113,7 @@ class SizedFace {
 
  private:
   void Render(char32_t code_point, Glyph* glyph) {
+    FT_Activate_Size(ft_size_);
     FT_Face face = face_;
     FT_UInt index = FT_Get_Char_Index(face, code_point);
     if (index == 0) {
@@ -112,6 +140,7 @@ class SizedFace {
   }
 
   FT_Face face_;
+  FT_Size ft_size_ = nullptr;  // this line height's size of the shared face
   FallbackFinder fallback_;
   FT_F26Dot6 size_ = 0;
   int ascent_ = 0;
@@ -128,14 +157,34 @@ Color Blend(Color under, Color over, unsigned alpha) {
   return out;
 }
 
+// Blocks every signal in the calling thread for its lifetime; a thread
+// started meanwhile keeps them blocked for good.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 class FreeTypeFontEngine : public FontEngine {
  public:
   FreeTypeFontEngine() {
-    FT_Init_FreeType(&library_);
-    config_ = FcInitLoadConfigAndFonts();
+    SignalsBlocked blocked;
+    // Where no thread can be started, the load runs at the first use.
+    loading_ = std::async(std::launch::async | std::launch::deferred, [this] { Load(); });
   }
   ~FreeTypeFontEngine() override {
+    if (loading_.valid()) loading_.wait();
     faces_.clear();
+    open_.clear();
     fallback_faces_.clear();
     for (auto& [key, sorted] : sorted_) FcFontSetDestroy(sorted);
     if (library_ != nullptr) FT_Done_FreeType(library_);
@@ -175,15 +224,27 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
  private:
+  // On the loading thread: the library, the configuration, and the files and
+  // faces of the default family, regular and bold.
+  void Load() {
+    FT_Init_FreeType(&library_);
+    config_ = FcInitLoadConfigAndFonts();
+    const FontStyle default_font;
+    for (bool bold : {false, true}) FaceOf(FileFor(default_font.name, bold));
+  }
+
+  // Waits for the load; every other member function runs after it.
+  void Ready() {
+    if (loading_.valid()) loading_.get();
+  }
+
   SizedFace* FaceFor(const FontStyle& font) {
+    Ready();
     auto key = std::make_tuple(font.name, font.line_height, font.bold);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second.get();
     std::unique_ptr<SizedFace> sized;
-    FontFile file = FileFor(font.name, font.bold);
-    FT_Face face = nullptr;
-    if (library_ != nullptr && !file.path.empty() &&
-        FT_New_Face(library_, file.path.c_str(), file.index, &face) == 0) {
+    if (FT_Face face = FaceOf(FileFor(font.name, font.bold))) {
       FallbackFinder fallback = [this, name = font.name, bold = font.bold](char32_t code_point,
                                                                            FT_F26Dot6 size) {
         return FallbackFace(name, bold, code_point, size);
@@ -191,6 +252,21 @@ class FreeTypeFontEngine : public FontEngine {
       sized = std::make_unique<SizedFace>(face, font.line_height, std::move(fallback));
     }
     return faces_.emplace(key, std::move(sized)).first->second.get();
+  }
+
+  // The file's face, opened once; null when it cannot be.
+  FT_Face FaceOf(const FontFile& file) {
+    auto key = std::make_pair(file.path, file.index);
+    auto it = open_.find(key);
+    if (it != open_.end()) return it->second ? it->second->get() : nullptr;
+    FT_Face face = nullptr;
+    std::unique_ptr<OpenFace> open;
+    if (library_ != nullptr && !file.path.empty() &&
+        FT_New_Face(library_, file.path.c_str(), file.index, &face) == 0) {
+      open = std::make_unique<OpenFace>(face);
+    }
+    open_.emplace(key, std::move(open));
+    return face;
   }
 
   FontFile FileFor(const std::string& name, bool bold) {
@@ -294,10 +370,13 @@ class FreeTypeFontEngine : public FontEngine {
     return file;
   }
 
+  std::future<void> loading_;
   FT_Library library_ = nullptr;
   FcConfig* config_ = nullptr;
   std::map<std::pair<std::string, bool>, FontFile> files_;
-  // A null entry remembers a face that could not be opened.
+  // By file and face index; a null entry remembers a file that could not be opened.
+  std::map<std::pair<std::string, int>, std::unique_ptr<OpenFace>> open_;
+  // A null entry remembers a face that could not be made.
   std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SizedFace>> faces_;
   // For the characters faces lack: the sorts, the file chosen for each
   // character (none remembered too) and the faces opened at each size.
