@@ -3,7 +3,7 @@
 # A desktop scaled by its Xft.dpi resource, on a 3840 x 2160 screen: the
 # backend probe and the real program shown at twice their size, each pixel a
 # 2 x 2 block, and driven at twice their points; at 96 dpi nothing changes.
-# scaled_test.sh KELINI SKIN_PIXELS BACKEND_PROBE {kelini|backend|unscaled}
+# scaled_test.sh KELINI SKIN_PIXELS BACKEND_PROBE {kelini|backend|unscaled|error-box}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
@@ -50,6 +50,18 @@ expect_blocks() {
   done
   e2e_expect_pixels "${points[@]}"
 }
+
+# The program's visible windows other than its main window (main_size): the
+# error box.
+boxes() {
+  local id w h
+  for id in $(xdotool search --onlyvisible --name '^Kel Ini Manager$' 2>/dev/null); do
+    read -r _ _ w h < <(e2e_window_rect "$id")
+    [ "${w}x$h" != "$main_size" ] && echo "$id"
+  done
+}
+box_shown() { [ -n "$(boxes)" ]; }
+box_gone() { [ -z "$(boxes)" ]; }
 
 case $case_name in
   backend)
@@ -127,6 +139,39 @@ case $case_name in
     [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
     cmp -s "$game/kel.ini" <(printf '3\r\na.kel\r\nb.kel\r\nc.kel\r\n') ||
       e2e_fail "kel.ini is $(od -An -c "$game/kel.ini" | tr -s ' ')"
+    ;;
+  error-box)
+    # The drawn error box of a missing mount file, once at 96 dpi and once at
+    # 192: twice the size, centred, the same picture with each pixel a block.
+    touch "$game/a.kel"
+    for dpi in 96 192; do
+      xrdb -merge <<<"Xft.dpi: $dpi"
+      main_size=$((394 * dpi / 96))x$((289 * dpi / 96))
+      (cd "$game" && exec "$program") >"$out" 2>"$out.err" &
+      E2E_PID=$!
+      E2E_PIDS+=("$E2E_PID")
+      e2e_until "$E2E_TIMEOUT" "the error box at $dpi dpi" box_shown
+      box=$(boxes | head -n1)
+      read -r x y w h < <(e2e_window_rect "$box")
+      [ "$x $y" = "$(((kScreenWidth - w) / 2)) $(((kScreenHeight - h) / 2))" ] ||
+        e2e_fail "error box at $x $y ${w}x$h, not centred"
+      e2e_screenshot
+      if [ "$dpi" = 96 ]; then
+        small="$w $h"
+        convert "$E2E_SHOT" -crop "${w}x$h+$x+$y" +repage -scale 200% "$E2E_TMP/doubled.png"
+      else
+        [ "$w $h" = "$((2 * ${small% *})) $((2 * ${small#* }))" ] ||
+          e2e_fail "error box ${w}x$h at 192 dpi, ${small/ /x} at 96"
+        [ "$(e2e_region_digest "$x" "$y" "$w" "$h")" = \
+          "$(convert "$E2E_TMP/doubled.png" -depth 8 rgb:- | md5sum | cut -d' ' -f1)" ] ||
+          e2e_fail "the error box at 192 dpi is not the one at 96 with each pixel doubled"
+      fi
+      xdotool key Return
+      e2e_until "$E2E_TIMEOUT" "the error box to go" box_gone
+      wmctrl -i -c "$(xdotool search --onlyvisible --name '^Kel Ini Manager$' | head -n1)"
+      e2e_wait_exit "$E2E_PID"
+      [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE at $dpi dpi"
+    done
     ;;
   *) e2e_fail "no case '$case_name'" ;;
 esac
