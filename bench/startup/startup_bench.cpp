@@ -230,6 +230,7 @@ bool EndedBySigterm(int status) { return WIFSIGNALED(status) && WTERMSIG(status)
 void TimeStart(benchmark::State& state, const std::string& key, const std::string& program,
                const std::string& folder, bool (*shown)(), bool (*ended_well)(int status)) {
   long peak_kb = 0;
+  double cpu_ms = 0;  // the program's own, to its end right after the frame
   for (auto _ : state) {
     // The last one's window must be gone first.
     if (!WaitUntil(ScreenClear, Clock::now() + kGiveUp)) {
@@ -268,8 +269,11 @@ void TimeStart(benchmark::State& state, const std::string& key, const std::strin
     state.SetIterationTime(seconds);
     Samples()[key].push_back(seconds);
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
+    cpu_ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   }
   state.counters["peak_MB"] = double(peak_kb) / 1024;
+  state.counters["cpu_ms"] = benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
 }
 
 void BM_BareWindow(benchmark::State& state) {
