@@ -39,13 +39,34 @@ prepared=$SECONDS
 
 # A small volume for the full-disk case, where this machine lets us mount one.
 small=$build/small-volume
-cleanup() { mountpoint -q "$small" 2>/dev/null && umount "$small"; }
+locked=$build/locked-folder no_replace=$build/no-replace-folder
+unmark() { chattr -i -a "$locked" "$no_replace" 2>/dev/null || true; }
+cleanup() {
+  mountpoint -q "$small" 2>/dev/null && umount "$small"
+  unmark
+}
 trap cleanup EXIT
 mkdir -p "$small"
 if mountpoint -q "$small" || mount -t tmpfs -o size=256k tmpfs "$small" 2>/dev/null; then
   export KELINI_SMALL_VOLUME="Z:$(realpath "$small" | tr / '\\')"
 else
   say "no small volume can be mounted here: the full-disk case is skipped"
+fi
+
+# Folders that refuse new files (immutable) and that take new files but let
+# none be replaced (append-only), each holding a mount file, where this
+# machine lets us mark them.
+unmark
+rm -rf "$locked" "$no_replace"
+mkdir -p "$locked" "$no_replace"
+printf '0\r\n' >"$locked/kel.ini"
+printf '0\r\n' >"$no_replace/kel.ini"
+wine_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+if chattr +i "$locked" 2>/dev/null && chattr +a "$no_replace" 2>/dev/null; then
+  export KELINI_LOCKED_FOLDER KELINI_NO_REPLACE_FOLDER
+  KELINI_LOCKED_FOLDER=$(wine_path "$locked") KELINI_NO_REPLACE_FOLDER=$(wine_path "$no_replace")
+else
+  say "folders cannot be marked here: the folder refusal cases are skipped"
 fi
 
 say "tests under Wine"

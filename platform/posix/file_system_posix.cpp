@@ -33,6 +33,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/in_place_file.h"
 #include "platform/names.h"
 #include "platform/posix/posix_io.h"
 
@@ -314,91 +315,28 @@ std::string ReadWholeFile(const std::string& path) {
   }
 }
 
-// A new content written over the file itself at Commit, whole, in steps
-// ordered so that the file reads, by the mount file's rules, as its old data
-// or its new data at every moment a kill can come (see WriteOver). The old
-// bytes are put back when a step fails or the replacement is abandoned.
-class InPlaceFile : public WritableFile {
+// The in-place steps on an open file.
+class PosixInPlaceSteps : public InPlaceSteps {
  public:
-  InPlaceFile(Descriptor fd, std::string old_bytes)
-      : fd_(std::move(fd)), old_bytes_(std::move(old_bytes)) {}
-
-  ~InPlaceFile() override {
-    if (started_ && !committed_) Restore();
+  explicit PosixInPlaceSteps(Descriptor fd) : fd_(std::move(fd)) {}
+  void WriteAt(const char* data, size_t n, uint64_t offset) override {
+    WriteAllAt(fd_.get(), data, n, static_cast<off_t>(offset));
   }
-
-  // Gathers the new content in memory; the file is not touched until Commit.
-  void Write(const char* data, size_t n) override {
-    if (committed_) RaiseErrno(EBADF);
-    content_.append(data, n);
-  }
-
-  void Commit() override {
-    if (committed_) RaiseErrno(EBADF);
-    started_ = true;
-    WriteOver();
-    Fsync(fd_.get());
-    committed_ = true;
+  void Sync() override { Fsync(fd_.get()); }
+  void Truncate(uint64_t size) override {
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) RaiseErrno(errno);
   }
 
  private:
-  // A reader takes nothing after the end-of-data mark, and one write of at
-  // most a page at offset 0 is never cut short by a kill. So: a new content
-  // that, with a mark after it when it is shorter than the old one, fits in a
-  // page goes in one write; a longer one, where the old data ends within the
-  // first page, first gets all but its first page written behind a mark that
-  // ends the old data, then its first page in one write. Only where both the
-  // old data and the new content exceed a page is the one write that puts it
-  // there cut short by a kill between two pages. An old tail beyond the new
-  // end lies behind the mark until the truncate.
-  void WriteOver() {
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t size = content_.size();
-    const size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
-    std::string_view bytes = content_;
-    if (size < old_bytes_.size()) {
-      content_ += kEndOfDataMark;
-      bytes = content_;
-    }
-    if (bytes.size() > page && old_end < page) {
-      if (old_end == old_bytes_.size()) {
-        WriteAllAt(fd_.get(), &kEndOfDataMark, 1, static_cast<off_t>(old_end));
-        Fsync(fd_.get());
-      }
-      WriteAllAt(fd_.get(), bytes.data() + page, bytes.size() - page, static_cast<off_t>(page));
-      Fsync(fd_.get());
-      bytes = bytes.substr(0, page);
-    }
-    head_started_ = true;
-    WriteAllAt(fd_.get(), bytes.data(), bytes.size(), 0);
-    if (size < old_bytes_.size()) {
-      Fsync(fd_.get());
-      if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) RaiseErrno(errno);
-    }
-  }
-
-  // Before the first page is written the file still reads as the old data,
-  // and only what lies past its end is to be cut off.
-  void Restore() {
-    try {
-      if (head_started_) WriteAllAt(fd_.get(), old_bytes_.data(), old_bytes_.size(), 0);
-    } catch (const EInOutError&) {
-      return;
-    }
-    if (::ftruncate(fd_.get(), static_cast<off_t>(old_bytes_.size())) == 0) ::fsync(fd_.get());
-  }
-
   Descriptor fd_;
-  std::string old_bytes_;
-  std::string content_;
-  bool started_ = false;       // Commit has begun to change the file
-  bool head_started_ = false;  // the write at offset 0 has begun
-  bool committed_ = false;
 };
 
 // Rewrites the open file `fd` (the file `target`) in place.
 std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, const std::string& target) {
-  return std::make_unique<InPlaceFile>(std::move(fd), ReadWholeFile(target));
+  std::string old_bytes = ReadWholeFile(target);
+  return std::make_unique<InPlaceFile>(std::make_unique<PosixInPlaceSteps>(std::move(fd)),
+                                       std::move(old_bytes),
+                                       static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
 // A new content written beside the file and renamed over it at Commit.

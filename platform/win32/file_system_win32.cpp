@@ -10,7 +10,9 @@
 // shared for reading, so the same refusals as writing it in place come at
 // once: 5 for a read-only, hidden or system file or a folder of that name, 32
 // for a file another program is writing or holds without letting others
-// write.
+// write. Where the folder refuses new files (a game under Program Files whose
+// installer opened only the file to users), the file is written over in
+// place through that handle instead.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/in_place_file.h"
 #include "platform/names.h"
 #include "platform/win32/win32_io.h"
 
@@ -53,6 +56,7 @@ class Handle {
   ~Handle() { Drop(); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
 
   HANDLE get() const { return handle_; }
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -91,47 +95,68 @@ class Win32ReadableFile : public ReadableFile {
   Handle file_;
 };
 
-class Win32WritableFile : public WritableFile {
+// The in-place steps on a handle open for writing.
+class Win32InPlaceSteps : public InPlaceSteps {
  public:
-  // Raises what opening `name` for writing in place would raise.
-  explicit Win32WritableFile(const std::string& name) {
-    guard_.Reset(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!guard_.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
-    // Full paths from here, so the names hold whatever the current directory.
-    target_ = FullPath(name);
-    std::string folder = FolderOf(target_);
-    if (guard_.Valid()) {
-      BY_HANDLE_FILE_INFORMATION info;
-      if (!GetFileInformationByHandle(guard_.get(), &info)) RaiseLastError();
-      // Writing a hidden or system file over is refused, as CREATE_ALWAYS
-      // with normal attributes refuses it; and a read-only one also where the
-      // system lets this user open it for writing (Wine run by root).
-      if (info.dwFileAttributes &
-          (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) {
-        RaiseError(kAccessDenied);
-      }
-      // Keep the name as the folder spells it ("KEL.INI" stays "KEL.INI").
-      WIN32_FIND_DATAA found;
-      HANDLE find = FindFirstFileA(target_.c_str(), &found);
-      if (find != INVALID_HANDLE_VALUE) {
-        target_ = folder + found.cFileName;
-        FindClose(find);
-      }
-    }
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder.c_str(), "kel", 0, temp)) RaiseLastError();
-    temp_ = temp;
-    file_.Reset(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file_.Valid()) {
-      DWORD code = GetLastError();
-      DeleteFileA(temp);
-      RaiseError(code);
-    }
+  explicit Win32InPlaceSteps(Handle file) : file_(std::move(file)) {}
+  void WriteAt(const char* data, size_t n, uint64_t offset) override {
+    MoveTo(offset);
+    win32::WriteAll(file_.get(), data, n);
+  }
+  void Sync() override {
+    if (!FlushFileBuffers(file_.get())) RaiseLastError();
+  }
+  void Truncate(uint64_t size) override {
+    MoveTo(size);
+    if (!SetEndOfFile(file_.get())) RaiseLastError();
   }
 
-  ~Win32WritableFile() override {
+ private:
+  void MoveTo(uint64_t offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN)) RaiseLastError();
+  }
+
+  Handle file_;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  // Shared for writing: the save's own handle writes it.
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) RaiseLastError();
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), block, sizeof block, &got, nullptr)) RaiseLastError();
+    if (got == 0) return bytes;
+    bytes.append(block, got);
+  }
+}
+
+// Whether another program holds `path` open without letting it be replaced.
+bool HeldAgainstReplacing(const std::string& path) {
+  HANDLE probe =
+      CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(probe);
+  return false;
+}
+
+// A new content written to a temporary file beside the old one and moved over
+// it at Commit.
+class Win32RenamingFile : public WritableFile {
+ public:
+  Win32RenamingFile(Handle guard, std::string target, std::string temp, Handle file)
+      : guard_(std::move(guard)),
+        target_(std::move(target)),
+        temp_(std::move(temp)),
+        file_(std::move(file)) {}
+
+  ~Win32RenamingFile() override {
     file_.Drop();
     if (!committed_) DeleteFileA(temp_.c_str());
   }
@@ -152,9 +177,12 @@ class Win32WritableFile : public WritableFile {
     if (!MoveFileExA(temp_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       DWORD code = GetLastError();
-      // The old file could be opened for writing a moment ago, so a refusal
-      // now is another program holding it without letting it be replaced.
-      RaiseError(code == ERROR_ACCESS_DENIED ? kSharingViolation : code);
+      // Refused because another program holds the old file without letting
+      // it be replaced (32), or because this user may not replace it (5).
+      if (code == ERROR_ACCESS_DENIED && HeldAgainstReplacing(target_)) {
+        code = ERROR_SHARING_VIOLATION;
+      }
+      RaiseError(code);
     }
     committed_ = true;
   }
@@ -167,6 +195,59 @@ class Win32WritableFile : public WritableFile {
   bool committed_ = false;
 };
 
+// Raises what opening `name` for writing in place would raise.
+std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
+  Handle guard(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!guard.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
+  // Full paths from here, so the names hold whatever the current directory.
+  std::string target = FullPath(name);
+  const std::string folder = FolderOf(target);
+  if (guard.Valid()) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(guard.get(), &info)) RaiseLastError();
+    // Writing a hidden or system file over is refused, as CREATE_ALWAYS
+    // with normal attributes refuses it; and a read-only one also where the
+    // system lets this user open it for writing (Wine run by root).
+    if (info.dwFileAttributes &
+        (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) {
+      RaiseError(kAccessDenied);
+    }
+    // Keep the name as the folder spells it ("KEL.INI" stays "KEL.INI").
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(target.c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      target = folder + found.cFileName;
+      FindClose(find);
+    }
+  }
+  // A folder that refuses new files may refuse GetTempFileNameA or only the
+  // file it names (Wine).
+  char temp[MAX_PATH];
+  Handle file;
+  DWORD refused = ERROR_SUCCESS;
+  if (!GetTempFileNameA(folder.c_str(), "kel", 0, temp)) {
+    refused = GetLastError();
+  } else {
+    file.Reset(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+      refused = GetLastError();
+      DeleteFileA(temp);
+    }
+  }
+  if (refused == ERROR_ACCESS_DENIED && guard.Valid()) {
+    std::string old_bytes = ReadWholeFile(target);
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return std::make_unique<InPlaceFile>(std::make_unique<Win32InPlaceSteps>(std::move(guard)),
+                                         std::move(old_bytes), system.dwPageSize);
+  }
+  if (refused != ERROR_SUCCESS) RaiseError(refused);
+  return std::make_unique<Win32RenamingFile>(std::move(guard), std::move(target), temp,
+                                             std::move(file));
+}
+
 class Win32FileSystem : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
@@ -177,7 +258,7 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
-    return std::make_unique<Win32WritableFile>(name);
+    return OpenReplacement(name);
   }
 
   std::string CurrentDirectory() override {

@@ -115,12 +115,16 @@ TEST_F(MountListTest, BuildsEntriesAndCountFromFileAndFolder) {
        {{nul_line, true}, {long_line, true}},
        "2"},
   };
+  std::vector<std::string> skipped;
   for (const Case& c : cases) {
     TempFolder game;
     WriteBytes("kel.ini", c.mount_file);
     Touch(c.package_files);
     // A file system that ignores letter case cannot hold both spellings.
-    if (!FolderHoldsEach(c.package_files)) continue;
+    if (!FolderHoldsEach(c.package_files)) {
+      skipped.push_back(testing::PrintToString(c.mount_file));
+      continue;
+    }
     VectorMountList list;
     StringSink label;
     int loaded = 0;
@@ -129,6 +133,10 @@ TEST_F(MountListTest, BuildsEntriesAndCountFromFileAndFolder) {
     EXPECT_EQ(list.entries(), c.entries) << testing::PrintToString(c.mount_file);
     EXPECT_EQ(label.text(), c.label);
     EXPECT_EQ(loaded, 1);
+  }
+  if (!skipped.empty()) {
+    GTEST_SKIP() << "rows whose files this file system cannot hold side by side: "
+                 << testing::PrintToString(skipped);
   }
 }
 

@@ -127,19 +127,31 @@ TEST(SortNamesForListTest, SortsAsCompareNamesForListDoes) {
   EXPECT_EQ(reversed, by_compare);
 }
 
+// The user's locale decides, whatever locale the program runs in: under
+// C.UTF-8 the two names decode and sort by their lower-case forms, under C
+// neither decodes and they would sort by bytes, the other way round.
 TEST(CompareNamesForListTest, IgnoresTheProgramsOwnLocale) {
-  Names names = {"b.kel", "A.kel", "\xC3\xA9.kel", "\xFF.kel"};
-  auto sorted = [&] {
-    Names copy = names;
-    std::sort(copy.begin(), copy.end(), [](const std::string& a, const std::string& b) {
+  const char* user_locale = std::getenv("LC_ALL");
+  if (user_locale == nullptr || std::string(user_locale) != "C.UTF-8") {
+    GTEST_SKIP() << "needs LC_ALL=C.UTF-8";
+  }
+  const Names in_users_order = {
+      "\xC3\xA9"
+      "a.kel",
+      "\xC3\x89"
+      "b.kel"};
+  for (const char* program_locale : {"C", "C.UTF-8"}) {
+    ASSERT_NE(std::setlocale(LC_ALL, program_locale), nullptr);
+    Names compared(in_users_order.rbegin(), in_users_order.rend());
+    std::sort(compared.begin(), compared.end(), [](const std::string& a, const std::string& b) {
       return platform::CompareNamesForList(a, b) < 0;
     });
-    return copy;
-  };
-  Names as_user = sorted();
+    EXPECT_EQ(compared, in_users_order) << program_locale;
+    Names sorted(in_users_order.rbegin(), in_users_order.rend());
+    platform::SortNamesForList(sorted);
+    EXPECT_EQ(sorted, in_users_order) << program_locale;
+  }
   std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(sorted(), as_user);
-  ExpectTotalOrder(names);
 }
 
 }  // namespace

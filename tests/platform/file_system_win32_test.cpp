@@ -203,6 +203,42 @@ TEST_F(Win32FileSystemTest, AFullDiskGivesCode112AndKeepsTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"kel.ini"});
 }
 
+// A folder that refuses new files, holding a mount file this user may write
+// (a game under Program Files whose installer opened only the file to
+// users), given by the script that runs the tests: the file is written over
+// in place, longer and shorter than it was, and left as it was when the new
+// content is abandoned.
+TEST_F(Win32FileSystemTest, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace) {
+  const char* locked = std::getenv("KELINI_LOCKED_FOLDER");
+  if (locked == nullptr) GTEST_SKIP() << "KELINI_LOCKED_FOLDER names no such folder";
+  fs_.SetCurrentDirectory(locked);
+  Put("kel.ini", "1\r\na.kel\r\n");
+  const std::string two_pages = "1\r\n" + std::string(8000, 'p') + ".kel\r\n";
+  for (const std::string& bytes :
+       {two_pages, std::string("2\r\nb.kel\r\nc.kel\r\n"), std::string("0\r\n")}) {
+    Replace("kel.ini", bytes);
+    EXPECT_EQ(Get("kel.ini"), bytes) << bytes.size();
+  }
+  {
+    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    file->Write("1\r\nx.kel\r\n", 10);
+  }
+  EXPECT_EQ(Get("kel.ini"), "0\r\n");
+  EXPECT_EQ(ScanDirectory(fs_, locked, "*"), std::vector<std::string>{"kel.ini"});
+}
+
+// A folder that takes new files but lets none take another's name, given by
+// the script that runs the tests: the final move is refused, which is 5 (a
+// refusal), not 32 (a sharing conflict), and the old bytes stay.
+TEST_F(Win32FileSystemTest, AMoveTheFolderRefusesGivesCode5) {
+  const char* folder = std::getenv("KELINI_NO_REPLACE_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "KELINI_NO_REPLACE_FOLDER names no such folder";
+  fs_.SetCurrentDirectory(folder);
+  Put("kel.ini", "1\r\na.kel\r\n");
+  EXPECT_EQ(CodeOf([&] { Replace("kel.ini", "0\r\n"); }), kAccessDenied);
+  EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+}
+
 TEST_F(Win32FileSystemTest, ScanFindsVisibleFilesOfTheMaskInListOrder) {
   Put("b.kel", "");
   Put("A.kel", "");

@@ -68,13 +68,17 @@ TEST(MainWindowBuildTest, FirstActivationShowsTheMountFileThenTheFolder) {
        std::nullopt, {"a.kel"}, {}, {}, ""},
   };
   // clang-format on
+  std::vector<std::string> skipped;
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.what);
     UiRun run;
     if (c.mount_file) run.WriteFile("kel.ini", *c.mount_file);
     for (const std::string& name : c.package_files) run.WriteFile(name);
     // A file system that ignores letter case cannot hold both spellings.
-    if (!mountlist_test::FolderHoldsEach(c.package_files)) continue;
+    if (!mountlist_test::FolderHoldsEach(c.package_files)) {
+      skipped.push_back(c.what);
+      continue;
+    }
     for (const std::string& name : c.not_packages) {
       if (name.back() == '/') {
         run.MakeFolder(name.substr(0, name.size() - 1));
@@ -87,6 +91,10 @@ TEST(MainWindowBuildTest, FirstActivationShowsTheMountFileThenTheFolder) {
     EXPECT_EQ(run.CountLabel(), c.count_label);
     EXPECT_EQ(run.MountFile(), c.mount_file) << "the build writes nothing";
     EXPECT_TRUE(run.Shown(Window::kMain));
+  }
+  if (!skipped.empty()) {
+    GTEST_SKIP() << "rows whose files this file system cannot hold side by side: "
+                 << testing::PrintToString(skipped);
   }
 }
 

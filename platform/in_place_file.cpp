@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "platform/in_place_file.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "platform/exception.h"
+
+namespace platform {
+
+InPlaceFile::InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes,
+                         size_t page_size)
+    : steps_(std::move(steps)), old_bytes_(std::move(old_bytes)), page_size_(page_size) {}
+
+InPlaceFile::~InPlaceFile() {
+  if (started_ && !committed_) Restore();
+}
+
+// The file is not touched until Commit.
+void InPlaceFile::Write(const char* data, size_t n) {
+  if (committed_) throw EInOutError(kInvalidHandle);
+  content_.append(data, n);
+}
+
+void InPlaceFile::Commit() {
+  if (committed_) throw EInOutError(kInvalidHandle);
+  started_ = true;
+  WriteOver();
+  steps_->Sync();
+  committed_ = true;
+}
+
+// A new content that, with a mark after it when it is shorter than the old
+// one, fits in a page goes in one write. A longer one, where the old data ends
+// within the first page, first gets all but its first page written behind a
+// mark that ends the old data, then its first page in one write. Where both
+// exceed a page, the one write that puts it there may be cut short. An old
+// tail beyond the new end lies behind the mark until the truncate.
+void InPlaceFile::WriteOver() {
+  const size_t size = content_.size();
+  const size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
+  if (size < old_bytes_.size()) content_ += kEndOfDataMark;
+  std::string_view bytes = content_;
+  if (bytes.size() > page_size_ && old_end < page_size_) {
+    if (old_end == old_bytes_.size()) {
+      steps_->WriteAt(&kEndOfDataMark, 1, old_end);
+      steps_->Sync();
+    }
+    steps_->WriteAt(bytes.data() + page_size_, bytes.size() - page_size_, page_size_);
+    steps_->Sync();
+    bytes = bytes.substr(0, page_size_);
+  }
+  head_started_ = true;
+  steps_->WriteAt(bytes.data(), bytes.size(), 0);
+  if (size < old_bytes_.size()) {
+    steps_->Sync();
+    steps_->Truncate(size);
+  }
+}
+
+// Before the first page is written the file still reads as the old data, and
+// only what lies past its end is to be cut off.
+void InPlaceFile::Restore() {
+  try {
+    if (head_started_) steps_->WriteAt(old_bytes_.data(), old_bytes_.size(), 0);
+    steps_->Truncate(old_bytes_.size());
+    steps_->Sync();
+  } catch (const EInOutError&) {
+  }
+}
+
+}  // namespace platform
