@@ -14,7 +14,7 @@ cmake -G Ninja -S . -B "$build" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DKELINI_FUZZ=ON -DKELINI_SANITIZE=ON -DKELINI_TESTS=OFF >/dev/null
+  -DKELINI_FUZZ=ON -DKELINI_SANITIZE=ON -DKELINI_TESTS=OFF -DKELINI_WERROR=ON >/dev/null
 cmake --build "$build" --target mount_file_fuzzer
 
 corpus=$build/corpus/mount_file

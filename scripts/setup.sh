@@ -8,7 +8,7 @@ set -euo pipefail
 what=${1:-test}
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool imagemagick)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev wmctrl xauth
+test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev wmctrl xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales)
 
 packages=("${run_packages[@]}")

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Installs what the tests need, builds, and runs every test: the unit, window
 # and end-to-end tests, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the mount file fuzzer for a bounded time, and the
-# Windows build under Wine. Ends with one line "N passed, N failed".
+# UndefinedBehaviorSanitizer, a build of the program with a distribution's
+# compiler flags, the mount file fuzzer for a bounded time, and the Windows
+# build under Wine. Every build treats warnings as errors. Ends with one line
+# "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -52,7 +54,14 @@ run_windows() {
 }
 build() {  # build folder, cmake arguments...
   local dir=$1; shift
-  cmake -G Ninja -S "$root" -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  cmake -G Ninja -S "$root" -B "$dir" -DKELINI_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+# The program as a packager builds it (scripts/distro_flags.sh); no test
+# library is looked for.
+distro_build() {
+  source scripts/distro_flags.sh
+  build build-distro "${distro_flags[@]}" -DKELINI_TESTS=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 }
 
 echo "== Build and test (build/)"
@@ -69,6 +78,7 @@ else
   failed=$((failed + 1)); echo "FAILED: sanitizer build"
 fi
 
+run_step "build with a distribution's flags (build-distro/)" distro_build
 [ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
 run_windows
 

@@ -18,7 +18,7 @@ say() { echo "== windows: $*"; }
 
 say "cross build ($build)"
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+  -DCMAKE_BUILD_TYPE=Release -DKELINI_WERROR=ON >/dev/null || exit 1
 cmake --build "$build" -j "$jobs" || exit 1
 built=$SECONDS
 
