@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what the project needs on Debian 12, once: `setup.sh run` for
-# building and running the program, `setup.sh test` for every test as well.
+# building and running the program, `setup.sh test` for every test as well,
+# `setup.sh release` for making the release files (scripts/release.sh).
 # Idempotent: packages already present are not asked for again.
 set -euo pipefail
 
@@ -9,10 +10,13 @@ what=${1:-test}
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool imagemagick)
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev wmctrl xauth
-  mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales)
+  mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
+  desktop-file-utils appstream man-db libglib2.0-bin)
+release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64)
 
 packages=("${run_packages[@]}")
 [ "$what" = test ] && packages+=("${test_packages[@]}")
+[ "$what" = release ] && packages+=("${release_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

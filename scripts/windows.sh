@@ -6,7 +6,8 @@
 # end-to-end tests of Kelini.exe on Xvfb with openbox. Exits non-zero when the
 # build or any test fails; prints how long each part took.
 #
-#   scripts/windows.sh [BUILD_DIR]      (default build-win)
+#   scripts/windows.sh [BUILD_DIR] [--build-only]      (default build-win)
+# --build-only stops after the build and its DLL check (scripts/release.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,6 +31,7 @@ for dll in $imports; do
     *) echo "Kelini.exe needs $dll beside it" >&2; exit 1 ;;
   esac
 done
+[ "${2:-}" = --build-only ] && exit 0
 
 say "preparing the Wine prefixes"
 for prefix in "$build/wineprefix" "$build/wineprefix-e2e"; do
