@@ -36,7 +36,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -185,8 +184,9 @@ class FreeTypeFontEngine : public FontEngine {
     if (loading_.valid()) loading_.wait();
     faces_.clear();
     open_.clear();
-    fallback_faces_.clear();
-    for (auto& [key, sorted] : sorted_) FcFontSetDestroy(sorted);
+    for (auto& [key, sorted] : sorted_) {
+      if (sorted != nullptr) FcFontSetDestroy(sorted);
+    }
     if (library_ != nullptr) FT_Done_FreeType(library_);
     if (config_ != nullptr) FcConfigDestroy(config_);
   }
@@ -286,18 +286,22 @@ class FreeTypeFontEngine : public FontEngine {
   // The first face of fontconfig's sort for `family` that has `code_point`,
   // opened at `size`; null when no installed face has it.
   FT_Face FallbackFace(const std::string& family, bool bold, char32_t code_point, FT_F26Dot6 size) {
-    auto [file, found] = fallback_files_.try_emplace(std::make_tuple(family, bold, code_point));
-    if (found) file->second = FallbackFile(family, bold, code_point);
+    auto [file, fresh] = fallback_files_.try_emplace(std::make_tuple(family, bold, code_point));
+    if (fresh) file->second = FallbackFile(family, bold, code_point);
     const FontFile& chosen = file->second;
     if (chosen.path.empty()) return nullptr;
-    auto [face, opened] =
-        fallback_faces_.try_emplace(std::make_tuple(chosen.path, chosen.index, size));
-    FT_Face new_face = nullptr;
-    if (opened && FT_New_Face(library_, chosen.path.c_str(), chosen.index, &new_face) == 0) {
-      face->second.reset(new_face);
-      FT_Set_Char_Size(new_face, 0, size, 72, 72);
+    FT_Face face = FaceOf(chosen);
+    if (face == nullptr) return nullptr;
+    // The face's size for this pixel size, made once (the face frees it).
+    auto [sized, made] =
+        fallback_sizes_.try_emplace(std::make_tuple(chosen.path, chosen.index, size), nullptr);
+    if (made && FT_New_Size(face, &sized->second) == 0) {
+      FT_Activate_Size(sized->second);
+      FT_Set_Char_Size(face, 0, size, 72, 72);
     }
-    return face->second.get();
+    if (sized->second == nullptr) return nullptr;
+    FT_Activate_Size(sized->second);
+    return face;
   }
 
   FontFile FallbackFile(const std::string& family, bool bold, char32_t code_point) {
@@ -379,15 +383,10 @@ class FreeTypeFontEngine : public FontEngine {
   // A null entry remembers a face that could not be made.
   std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SizedFace>> faces_;
   // For the characters faces lack: the sorts, the file chosen for each
-  // character (none remembered too) and the faces opened at each size.
+  // character (none remembered too), and the sizes of their faces.
   std::map<std::pair<std::string, bool>, FcFontSet*> sorted_;
   std::map<std::tuple<std::string, bool, char32_t>, FontFile> fallback_files_;
-  struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-  };
-  std::map<std::tuple<std::string, int, FT_F26Dot6>,
-           std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>>
-      fallback_faces_;
+  std::map<std::tuple<std::string, int, FT_F26Dot6>, FT_Size> fallback_sizes_;
 };
 
 }  // namespace
