@@ -311,11 +311,13 @@ class FreeTypeFontEngine : public FontEngine {
       FcPattern* font = sorted->fonts[i];
       FcCharSet* charset = nullptr;
       FcBool scalable = FcFalse;
+      FcBool color = FcFalse;  // colour glyphs (emoji) are not grey coverage
       FcChar8* path = nullptr;
+      FcPatternGetBool(font, FC_COLOR, 0, &color);
       if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
           !FcCharSetHasChar(charset, code_point) ||
           FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
-          FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) {
+          color || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) {
         continue;
       }
       file.path = reinterpret_cast<const char*>(path);
