@@ -38,4 +38,29 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   return m == mask.size();
 }
 
+namespace {
+
+constexpr size_t kTemporaryDigits = 12;
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+}  // namespace
+
+std::string TemporaryName(std::string_view base, uint64_t bits) {
+  std::string name = "." + std::string(base) + ".";
+  for (size_t i = 0; i < kTemporaryDigits; ++i, bits >>= 4) name += kHexDigits[bits & 15];
+  return name + std::string(kTemporarySuffix);
+}
+
+bool IsTemporaryName(std::string_view entry, std::string_view base) {
+  const size_t prefix = base.size() + 2;
+  if (entry.size() != prefix + kTemporaryDigits + kTemporarySuffix.size() || entry[0] != '.' ||
+      entry.substr(1, base.size()) != base || entry[prefix - 1] != '.' ||
+      !entry.ends_with(kTemporarySuffix)) {
+    return false;
+  }
+  return entry.substr(prefix, kTemporaryDigits).find_first_not_of(kHexDigits) ==
+         std::string_view::npos;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #ifndef KELINI_PLATFORM_NAMES_H_
 #define KELINI_PLATFORM_NAMES_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // A Windows file mask: '*' any run of bytes, '?' any one byte, a to z in any
 // case ("*.kel" matches "Maps.KEL").
 bool MaskMatches(std::string_view mask, std::string_view name);
+
+// The name of a save's temporary file beside the file `base`:
+// ".BASE.XXXXXXXXXXXX.tmp", twelve hex digits taken from `bits`.
+std::string TemporaryName(std::string_view base, uint64_t bits);
+// Whether `entry` is a name TemporaryName gives for `base`.
+bool IsTemporaryName(std::string_view entry, std::string_view base);
 
 }  // namespace platform
 

@@ -209,31 +209,14 @@ void FsyncDirectory(const std::string& dir) {
   }
 }
 
-// Temporary files are named ".NAME.XXXXXXXXXXXX.tmp", twelve hex digits.
-constexpr size_t kTemporaryDigits = 12;
-
 std::string PrefixOf(const std::string& target) {
   return target.find('/') == std::string::npos ? "" : DirectoryOf(target) + "/";
 }
 
 std::string TemporaryNameFor(const std::string& target) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string suffix;
   // Drawn afresh each time: a process and its forks never share a sequence.
   uint64_t bits = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-  for (size_t i = 0; i < kTemporaryDigits; ++i, bits >>= 4) suffix += kHex[bits & 15];
-  return PrefixOf(target) + "." + BaseNameOf(target) + "." + suffix + ".tmp";
-}
-
-bool IsTemporaryNameFor(std::string_view entry, const std::string& base) {
-  const std::string prefix = "." + base + ".";
-  constexpr std::string_view kSuffix = ".tmp";
-  if (entry.size() != prefix.size() + kTemporaryDigits + kSuffix.size() ||
-      !entry.starts_with(prefix) || !entry.ends_with(kSuffix)) {
-    return false;
-  }
-  std::string_view digits = entry.substr(prefix.size(), kTemporaryDigits);
-  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  return PrefixOf(target) + TemporaryName(BaseNameOf(target), bits);
 }
 
 // Removes the temporary files that saves of `target` killed before their end
@@ -246,7 +229,7 @@ void RemoveLeftoverTemporaries(const std::string& target) {
   if (dir == nullptr) return;
   std::vector<std::string> leftovers;
   while (dirent* entry = ::readdir(dir)) {
-    if (IsTemporaryNameFor(entry->d_name, base)) leftovers.push_back(entry->d_name);
+    if (IsTemporaryName(entry->d_name, base)) leftovers.push_back(entry->d_name);
   }
   ::closedir(dir);
   for (const std::string& leftover : leftovers) {

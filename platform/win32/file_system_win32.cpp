@@ -195,6 +195,34 @@ class Win32RenamingFile : public WritableFile {
   bool committed_ = false;
 };
 
+// Bits for a temporary file's name, different at each call and in each process.
+uint64_t TemporaryBits() {
+  static uint64_t calls = 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  uint64_t bits = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40) ^
+                  (++calls * 0x9E3779B97F4A7C15u);
+  bits ^= bits >> 29;
+  return bits * 0xBF58476D1CE4E5B9u;
+}
+
+// Removes the temporary files that saves of `target` ended before their end
+// left behind. A save in progress holds its own open without letting it be
+// deleted, so only leftovers go.
+void RemoveLeftoverTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target), base = target.substr(folder.size());
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "." + base + ".*.tmp").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (IsTemporaryName(found.cFileName, base) &&
+        !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteFileA((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
 // Raises what opening `name` for writing in place would raise.
 std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
   Handle guard(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -221,19 +249,17 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
       FindClose(find);
     }
   }
-  // A folder that refuses new files may refuse GetTempFileNameA or only the
-  // file it names (Wine).
-  char temp[MAX_PATH];
+  RemoveLeftoverTemporaries(target);
+  std::string temp;
   Handle file;
   DWORD refused = ERROR_SUCCESS;
-  if (!GetTempFileNameA(folder.c_str(), "kel", 0, temp)) {
-    refused = GetLastError();
-  } else {
-    file.Reset(CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  for (int attempt = 0; !file.Valid() && refused == ERROR_SUCCESS; ++attempt) {
+    temp = folder + TemporaryName(target.substr(folder.size()), TemporaryBits());
+    // Shared for reading only: while it is open no other save can remove it.
+    file.Reset(CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
+    if (!file.Valid() && (GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) {
       refused = GetLastError();
-      DeleteFileA(temp);
     }
   }
   if (refused == ERROR_ACCESS_DENIED && guard.Valid()) {
@@ -244,7 +270,7 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
                                          std::move(old_bytes), system.dwPageSize);
   }
   if (refused != ERROR_SUCCESS) RaiseError(refused);
-  return std::make_unique<Win32RenamingFile>(std::move(guard), std::move(target), temp,
+  return std::make_unique<Win32RenamingFile>(std::move(guard), std::move(target), std::move(temp),
                                              std::move(file));
 }
 

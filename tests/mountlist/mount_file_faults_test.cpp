@@ -33,6 +33,10 @@ using mountlist_test::ListFolder;
 using mountlist_test::ReadBytes;
 using mountlist_test::TempFolder;
 using mountlist_test::WriteBytes;
+using platform::kAccessDenied;
+using platform::kDiskFull;
+using platform::kFileNotFound;
+using platform::kSharingViolation;
 
 const std::string kOldBytes = "1\r\nold.kel\r\n";
 
@@ -79,7 +83,7 @@ class MountFileFaultsTest : public testing::Test {
 
 TEST_F(MountFileFaultsTest, MissingFileIsNotFoundAndNotCreated) {
   std::string message;
-  EXPECT_EQ(CodeRaisedBy(OpenReader, &message), 2);
+  EXPECT_EQ(CodeRaisedBy(OpenReader, &message), kFileNotFound);
   EXPECT_EQ(message, "File not found");
   EXPECT_EQ(ListFolder(), "");
 }
@@ -87,7 +91,7 @@ TEST_F(MountFileFaultsTest, MissingFileIsNotFoundAndNotCreated) {
 TEST_F(MountFileFaultsTest, ReadOnlyFileIsRefusedAndKeptEvenForRoot) {
   WriteBytes("kel.ini", kOldBytes, 0444);
   std::string message;
-  EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), 5);
+  EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), kAccessDenied);
   EXPECT_EQ(message, "File access denied");
   EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes);
   EXPECT_EQ(ListFolder(), "kel.ini");
@@ -99,8 +103,8 @@ TEST_F(MountFileFaultsTest, ReadOnlyFileIsRefusedAndKeptEvenForRoot) {
 
 TEST_F(MountFileFaultsTest, FolderOfThatNameIsAccessDenied) {
   ASSERT_EQ(::mkdir("kel.ini", 0755), 0);
-  EXPECT_EQ(CodeRaisedBy(OpenReader), 5);
-  EXPECT_EQ(CodeRaisedBy([] { Save({}); }), 5);
+  EXPECT_EQ(CodeRaisedBy(OpenReader), kAccessDenied);
+  EXPECT_EQ(CodeRaisedBy([] { Save({}); }), kAccessDenied);
   EXPECT_TRUE(std::filesystem::is_directory("kel.ini"));
 }
 
@@ -110,8 +114,9 @@ TEST_F(MountFileFaultsTest, AnotherCopysOpenFileConflictsAsOnWindows) {
     bool second_writes;
     int code;  // of the second open; -1 when it is allowed
   };
-  for (const Case& c : {Case{false, false, -1}, Case{false, true, 32}, Case{true, false, 32},
-                        Case{true, true, 32}}) {
+  for (const Case& c :
+       {Case{false, false, -1}, Case{false, true, kSharingViolation},
+        Case{true, false, kSharingViolation}, Case{true, true, kSharingViolation}}) {
     WriteBytes("kel.ini", kOldBytes);
     MountFileReader reader;
     MountFileWriter writer;
@@ -131,7 +136,7 @@ TEST_F(MountFileFaultsTest, AnotherCopysOpenFileConflictsAsOnWindows) {
         },
         &message);
     EXPECT_EQ(code, c.code) << c.first_writes << c.second_writes;
-    if (code == 32) {
+    if (code == kSharingViolation) {
       EXPECT_EQ(message, "I/O error 32");
     }
     EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes);
@@ -153,10 +158,10 @@ TEST_F(MountFileFaultsTest, FailedWriteOrCommitKeepsTheOldBytesAndReleasesTheFil
                         Case{"the rest at Close", 7, 0}, Case{"commit", 0, 112}}) {
     WriteBytes("kel.ini", kOldBytes);
     FaultInjectionFileSystem fs;
-    if (c.fail_write) fs.FailWrite(c.fail_write, 112);
+    if (c.fail_write) fs.FailWrite(c.fail_write, kDiskFull);
     if (c.fail_commit) fs.FailCommit(c.fail_commit);
     std::string message;
-    EXPECT_EQ(CodeRaisedBy([&] { Save(names, fs); }, &message), 112) << c.what;
+    EXPECT_EQ(CodeRaisedBy([&] { Save(names, fs); }, &message), kDiskFull) << c.what;
     EXPECT_EQ(message, "I/O error 112");
     EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes) << c.what;
     EXPECT_EQ(ListFolder(), "kel.ini") << c.what;
@@ -199,7 +204,7 @@ TEST_F(MountFileFaultsTest, FullDiskIs112AndKeepsTheOldBytes) {
         for (const std::string& name : names) writer.WriteTextLine(name);
       },
       &message);
-  EXPECT_EQ(code, 112);
+  EXPECT_EQ(code, kDiskFull);
   EXPECT_EQ(message, "I/O error 112");
   EXPECT_EQ(ReadBytes("kel.ini"), kOldBytes);
   EXPECT_EQ(mountlist_test::ModeOf("kel.ini"), 0640u);
@@ -273,7 +278,7 @@ TEST_F(MountFileFaultsTest, SaveKeepsPermissionBitsAndSymbolicLinks) {
 TEST_F(MountFileFaultsTest, DanglingLinkGetsItsTargetCreated) {
   ASSERT_EQ(::mkdir("game", 0755), 0);
   ASSERT_EQ(::symlink("game/kel.ini", "kel.ini"), 0);
-  EXPECT_EQ(CodeRaisedBy(OpenReader), 2);
+  EXPECT_EQ(CodeRaisedBy(OpenReader), kFileNotFound);
   Save({});
   EXPECT_TRUE(std::filesystem::is_symlink("kel.ini"));
   EXPECT_EQ(ReadBytes("game/kel.ini"), "0\r\n");
@@ -315,7 +320,7 @@ TEST_F(MountFileFaultsTest, LinkLeadingOutOfTheFolderIsRefusedForTheSave) {
       EXPECT_EQ(reader.ReadText(), "export PATH=/usr/bin\n") << c.what;
     }
     std::string message;
-    EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), platform::kAccessDenied) << c.what;
+    EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), kAccessDenied) << c.what;
     EXPECT_EQ(message, "File access denied") << c.what;
     EXPECT_TRUE(std::filesystem::is_symlink("kel.ini")) << c.what;
     ASSERT_EQ(::chdir(".."), 0);
@@ -368,9 +373,9 @@ TEST_F(MountFileFaultsTest, FifoDeviceOrSocketIsRefusedAtOnce) {
     struct stat before;
     ASSERT_EQ(::lstat("kel.ini", &before), 0);
     std::string message;
-    EXPECT_EQ(CodeRaisedBy(OpenReader, &message), platform::kAccessDenied) << c.what;
+    EXPECT_EQ(CodeRaisedBy(OpenReader, &message), kAccessDenied) << c.what;
     EXPECT_EQ(message, "File access denied") << c.what;
-    EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), platform::kAccessDenied) << c.what;
+    EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), kAccessDenied) << c.what;
     EXPECT_EQ(message, "File access denied") << c.what;
     struct stat after;
     ASSERT_EQ(::lstat("kel.ini", &after), 0);
@@ -398,7 +403,7 @@ TEST_F(MountFileFaultsTest, MountFileInOtherLetterCaseIsReadAndRewrittenUnderIts
 TEST_F(MountFileFaultsTest, TwoCaseVariantsAreNeitherOne) {
   WriteBytes("KEL.INI", kOldBytes);
   WriteBytes("Kel.ini", kOldBytes);
-  EXPECT_EQ(CodeRaisedBy(OpenReader), 2);
+  EXPECT_EQ(CodeRaisedBy(OpenReader), kFileNotFound);
   Save({});
   EXPECT_EQ(ListFolder(), "KEL.INI Kel.ini kel.ini");
   EXPECT_EQ(ReadBytes("kel.ini"), "0\r\n");
@@ -423,7 +428,7 @@ TEST_F(MountFileFaultsTest, BindMountedFileIsRewrittenInPlaceAndRestoredOnFailur
   EXPECT_EQ(ReadBytes("disk/elsewhere"), SavedBytes({"short.kel"}));
   // More than the small disk holds: 112, and the old bytes are back.
   const std::vector<std::string> too_many(2000, std::string(60, 'f'));
-  EXPECT_EQ(CodeRaisedBy([&] { Save(too_many); }), 112);
+  EXPECT_EQ(CodeRaisedBy([&] { Save(too_many); }), kDiskFull);
   EXPECT_EQ(ReadBytes("disk/elsewhere"), SavedBytes({"short.kel"}));
   EXPECT_EQ(ListFolder(), "disk kel.ini");
 }
@@ -458,8 +463,8 @@ TEST_F(MountFileFaultsTest, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace
   int status = RunUnprivileged([&] {
     if (::chdir("game") != 0) return 10;
     FaultInjectionFileSystem failing;
-    failing.FailWrite(2, 112);
-    if (CodeRaisedBy([&] { Save(names, failing); }) != 112) return 11;
+    failing.FailWrite(2, kDiskFull);
+    if (CodeRaisedBy([&] { Save(names, failing); }) != kDiskFull) return 11;
     if (ReadBytes("kel.ini") != kOldBytes) return 12;
     Save(names);
     if (ReadBytes("kel.ini") != SavedBytes(names)) return 13;
@@ -467,6 +472,26 @@ TEST_F(MountFileFaultsTest, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ListFolder("game"), "kel.ini");
+}
+
+// A save removes the temporary files that killed saves left behind, and
+// nothing else: not one a save in progress holds locked, nor other names.
+TEST_F(MountFileFaultsTest, SaveRemovesTheTemporaryFilesOfKilledSaves) {
+  WriteBytes("kel.ini", kOldBytes);
+  for (const char* name : {".kel.ini.0123456789ab.tmp", ".kel.ini.fedcba987654.tmp",
+                           ".kel.ini.not-a-save.tmp", "kel.ini.0123456789ab.tmp"}) {
+    WriteBytes(name, "left");
+  }
+  int held = ::open(".kel.ini.fedcba987654.tmp", O_WRONLY);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+  Save({"new.kel"});
+  ::close(held);
+  EXPECT_EQ(ListFolder(),
+            ".kel.ini.fedcba987654.tmp .kel.ini.not-a-save.tmp kel.ini kel.ini.0123456789ab.tmp");
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
 }
 
 // In a folder open to all, a save by one user of a file that belongs to

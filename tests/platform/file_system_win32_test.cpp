@@ -3,6 +3,7 @@
 // mount file's opening modes, the all-or-nothing replace, the directory scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -201,6 +202,30 @@ TEST_F(Win32FileSystemTest, AFullDiskGivesCode112AndKeepsTheOldFile) {
   EXPECT_EQ(code, kDiskFull);
   EXPECT_EQ(left, "1\r\na.kel\r\n");
   EXPECT_EQ(names, std::vector<std::string>{"kel.ini"});
+}
+
+// A save removes the temporary files that ended saves left behind, and
+// nothing else: not one a save in progress holds open, nor other names.
+TEST_F(Win32FileSystemTest, ASaveRemovesTheTemporaryFilesOfEndedSaves) {
+  Put("kel.ini", "0\r\n");
+  Put(".kel.ini.0123456789ab.tmp", "left behind");
+  Put(".kel.ini.not-a-save.tmp", "theirs");
+  Put("kel.ini.0123456789ab.tmp", "theirs");
+  HANDLE held = CreateFileA(".kel.ini.fedcba987654.tmp", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Replace("kel.ini", "1\r\na.kel\r\n");
+  CloseHandle(held);
+  // (Wine marks names that begin with a dot hidden, so no Listing.)
+  auto exists = [](const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+  };
+  EXPECT_FALSE(exists(".kel.ini.0123456789ab.tmp"));
+  for (const char* name :
+       {".kel.ini.fedcba987654.tmp", ".kel.ini.not-a-save.tmp", "kel.ini.0123456789ab.tmp"}) {
+    EXPECT_TRUE(exists(name)) << name;
+  }
+  EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
 }
 
 // A folder that refuses new files, holding a mount file this user may write
