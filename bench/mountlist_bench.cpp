@@ -29,7 +29,7 @@ void BM_MergeDirectoryNames(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   mountlist::VectorMountList entries;
   for (int i = 0; i < n; ++i) entries.SetChecked(entries.Append(PackageName(2 * i, false)), true);
-  std::vector<std::string> names;
+  platform::NameList names;
   for (int i = 0; i < n; ++i) names.push_back(PackageName(i, true));
   mountlist::FixedPackageNames scan(names);
   for (auto _ : state) {

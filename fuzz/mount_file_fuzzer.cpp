@@ -155,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> checked;
   for (int i = 0; i < list.Count(); ++i) {
     if (!list.Checked(i)) continue;
-    checked.push_back(list.Text(i));
-    expected += list.Text(i) + "\r\n";
+    checked.emplace_back(list.Text(i));
+    expected += std::string(list.Text(i)) + "\r\n";
   }
   bool saved = true;
   try {

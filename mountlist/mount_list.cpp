@@ -1,35 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "mountlist/mount_list.h"
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "mountlist/mount_file.h"
 #include "platform/names.h"
 
 namespace mountlist {
-std::vector<std::string> ScanPackageFiles(platform::FileSystem& fs, const std::string& directory) {
+platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory) {
   return platform::ScanDirectory(fs, directory, kPackageMask);
 }
 
-DirectoryScan::DirectoryScan(platform::FileSystem& fs)
-    : fs_(fs), directory_(fs.CurrentDirectory()) {}
+namespace {
 
-void DirectoryScan::ReadOnce() {
-  if (read_) return;
-  read_ = true;
-  names_ = ScanPackageFiles(fs_, directory_);
+// A hash of `text` with a to z folded: texts that match hash alike.
+uint64_t FoldedHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(platform::FoldAsciiUpper(c));
+    hash *= 1099511628211u;
+  }
+  return hash;
 }
 
-int DirectoryScan::Count() {
-  ReadOnce();
-  return static_cast<int>(names_.size());
-}
+// The entries of a list found by their text with a to z folded: a table of
+// entry indices, each text compared where the list keeps it, so that no
+// text is copied.
+class FoldedIndex {
+ public:
+  // Room for `capacity` entries without growing.
+  FoldedIndex(const MountList& list, size_t capacity) : list_(list) {
+    size_t slots = 16;
+    while (slots < capacity + capacity / 3 + 1) slots *= 2;
+    slots_.assign(slots, kEmpty);
+  }
 
-std::string DirectoryScan::Name(int i) {
-  ReadOnce();
-  return names_.at(static_cast<size_t>(i));
-}
+  // Whether an entry's text matches `text`, whose hash is `hash`.
+  bool Contains(std::string_view text, uint64_t hash) const {
+    for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == kEmpty) return false;
+      if (NamesMatch(list_.Text(static_cast<int>(slots_[at])), text)) return true;
+    }
+  }
+
+  void Insert(int entry, uint64_t hash) {
+    size_t at = hash & (slots_.size() - 1);
+    while (slots_[at] != kEmpty) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = static_cast<uint32_t>(entry);
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  const MountList& list_;
+  std::vector<uint32_t> slots_;
+};
+
+}  // namespace
 
 void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
                     platform::FileSystem& fs) {
@@ -51,18 +80,19 @@ void BuildMountList(MountList& list, TextSink& count_label, int& loaded, Package
 
 void MergeDirectoryNames(MountList& list, PackageNames& scan) {
   int names = scan.Count();
-  // The folded texts of every entry so far; a name is new when its folded
-  // form is absent, which is NamesMatch against each entry.
-  std::unordered_set<std::string> taken;
+  // Every entry so far, by folded text; a name is new when none matches it,
+  // which is NamesMatch against each entry.
   int entries = list.Count();
-  taken.reserve(static_cast<size_t>(entries) + static_cast<size_t>(names));
-  for (int i = 0; i < entries; ++i) taken.insert(platform::FoldedAsciiUpper(list.Text(i)));
+  FoldedIndex taken(list, static_cast<size_t>(entries) + static_cast<size_t>(names));
+  for (int i = 0; i < entries; ++i) {
+    const uint64_t hash = FoldedHash(list.Text(i));
+    if (!taken.Contains(list.Text(i), hash)) taken.Insert(i, hash);
+  }
   for (int i = 0; i < names; ++i) {
-    std::string name = scan.Name(i);
-    std::string folded = platform::FoldedAsciiUpper(name);
-    if (taken.contains(folded)) continue;
-    list.Append(name);
-    taken.insert(std::move(folded));
+    const std::string_view name = scan.Name(i);
+    const uint64_t hash = FoldedHash(name);
+    if (taken.Contains(name, hash)) continue;
+    taken.Insert(list.Append(name), hash);
   }
 }
 

@@ -7,9 +7,9 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_system.h"
+#include "platform/name_list.h"
 
 namespace mountlist {
 
@@ -20,10 +20,11 @@ class MountList {
  public:
   virtual ~MountList() = default;
   virtual int Count() const = 0;
-  virtual std::string Text(int i) const = 0;
-  // Appends a new unchecked entry at the end and returns its index. May raise
-  // platform::EOutOfResources("Unable to insert a line").
-  virtual int Append(const std::string& text) = 0;
+  // Valid until the list changes.
+  virtual std::string_view Text(int i) const = 0;
+  // Appends a copy of `text` as a new unchecked entry at the end and returns
+  // its index. May raise platform::EOutOfResources("Unable to insert a line").
+  virtual int Append(std::string_view text) = 0;
   virtual bool Checked(int i) const = 0;
   virtual void SetChecked(int i, bool checked) = 0;
 };
@@ -41,7 +42,8 @@ class PackageNames {
  public:
   virtual ~PackageNames() = default;
   virtual int Count() = 0;
-  virtual std::string Name(int i) = 0;
+  // Valid as long as the names.
+  virtual std::string_view Name(int i) = 0;
 };
 
 // The mask of the package files: names that end in ".kel", in any letter case.
@@ -50,26 +52,7 @@ inline constexpr char kPackageMask[] = "*.kel";
 // The regular, non-hidden files of `directory` that match kPackageMask,
 // exactly as the file system spells them, in ascending order ignoring case.
 // Makes `directory` current first; raises the I/O error when it cannot.
-std::vector<std::string> ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
-
-// The directory scan of the main window: remembers the directory current at
-// its creation and reads it once, when first asked (making it current again).
-// Later asks give the same names. Raises the I/O error of the scan at that
-// first ask.
-class DirectoryScan : public PackageNames {
- public:
-  explicit DirectoryScan(platform::FileSystem& fs = platform::FileSystem::Default());
-  int Count() override;
-  std::string Name(int i) override;
-
- private:
-  void ReadOnce();
-
-  platform::FileSystem& fs_;
-  std::string directory_;
-  bool read_ = false;
-  std::vector<std::string> names_;
-};
+platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
 
 // Builds the list when `loaded` is not 1: the mount file's count line goes to
 // `count_label`, its non-empty name lines become checked entries, then the

@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/name_list.h"
 
 namespace platform {
 
@@ -75,20 +78,20 @@ class FileSystem {
   // `mask` ("*.kel": any letter case), exactly as the file system spells them,
   // in no particular order. Names that cannot be one line of a text file
   // (holding CR or kEndOfDataMark) are left out.
-  virtual std::vector<std::string> FindFiles(const std::string& mask) = 0;
+  virtual NameList FindFiles(const std::string& mask) = 0;
 };
 
 // Orders names as the user's sorted lists do: the user's locale, ignoring
 // letter case, ties broken by bytes so the order is stable. <0, 0, >0.
-int CompareNamesForList(const std::string& a, const std::string& b);
+int CompareNamesForList(std::string_view a, std::string_view b);
 
-// Sorts `names` into CompareNamesForList's order, faster than sorting with it.
-void SortNamesForList(std::vector<std::string>& names);
+// Sorts `names` into CompareNamesForList's order, faster than sorting with
+// it; what it needs for that is freed before it returns.
+void SortNamesForList(NameList& names);
 
 // The files of `dir` that match `mask`, sorted by CompareNamesForList. Makes
 // `dir` the current directory first (raising the I/O error when it cannot).
-std::vector<std::string> ScanDirectory(FileSystem& fs, const std::string& dir,
-                                       const std::string& mask);
+NameList ScanDirectory(FileSystem& fs, const std::string& dir, const std::string& mask);
 
 }  // namespace platform
 

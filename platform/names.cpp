@@ -3,12 +3,6 @@
 
 namespace platform {
 
-std::string FoldedAsciiUpper(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = FoldAsciiUpper(c);
-  return folded;
-}
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -18,6 +12,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 bool MaskMatches(std::string_view mask, std::string_view name) {
+  // The usual mask, "*" and a literal ending ("*.kel"): the ending alone.
+  if (mask.starts_with('*') && mask.find_first_of("*?", 1) == std::string_view::npos) {
+    const std::string_view ending = mask.substr(1);
+    return name.size() >= ending.size() &&
+           EqualIgnoringAsciiCase(name.substr(name.size() - ending.size()), ending);
+  }
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {

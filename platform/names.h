@@ -13,9 +13,6 @@ namespace platform {
 
 inline char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 0x20) : c; }
 
-// `text` with a to z upper-cased.
-std::string FoldedAsciiUpper(std::string_view text);
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // A Windows file mask: '*' any run of bytes, '?' any one byte, a to z in any

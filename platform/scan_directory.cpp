@@ -6,10 +6,9 @@
 
 namespace platform {
 
-std::vector<std::string> ScanDirectory(FileSystem& fs, const std::string& dir,
-                                       const std::string& mask) {
+NameList ScanDirectory(FileSystem& fs, const std::string& dir, const std::string& mask) {
   fs.SetCurrentDirectory(dir);
-  std::vector<std::string> names = fs.FindFiles(mask);
+  NameList names = fs.FindFiles(mask);
   SortNamesForList(names);
   return names;
 }

@@ -30,12 +30,15 @@ void DrawArrow(Painter& painter, const Rect& button, bool up) {
 
 }  // namespace
 
-int TCheckListItems::Add(const std::string& text) {
-  if (entries_.size() >= static_cast<size_t>(INT_MAX)) {
+int TCheckListItems::Add(std::string_view text) {
+  if (texts_.size() >= static_cast<size_t>(INT_MAX)) {
     throw platform::EOutOfResources("Unable to insert a line");
   }
   try {
-    entries_.push_back(Entry{text, false});
+    // Room for the flag first, so that no entry is left without one.
+    if (checked_.size() == checked_.capacity()) checked_.reserve(2 * checked_.capacity() + 64);
+    texts_.push_back(text);
+    checked_.push_back(false);
   } catch (const std::bad_alloc&) {
     throw platform::EOutOfResources("Unable to insert a line");
   } catch (const std::length_error&) {
@@ -45,22 +48,22 @@ int TCheckListItems::Add(const std::string& text) {
   return Count() - 1;
 }
 
-const std::string& TCheckListItems::operator[](int i) const {
+std::string_view TCheckListItems::operator[](int i) const {
   if (i < 0 || i >= Count())
     throw platform::Exception("List index out of bounds (" + std::to_string(i) + ")");
-  return entries_[i].text;
+  return texts_[i];
 }
 
 TCheckListBox::TCheckListBox(TForm& form) : TControl(form), Items(*this), color_(kColorSilver) {}
 
 bool TCheckListBox::Checked(int i) const {
   (void)Items[i];
-  return Items.entries_[i].checked;
+  return Items.checked_[i];
 }
 
 void TCheckListBox::SetChecked(int i, bool checked) {
   if (Checked(i) == checked) return;
-  Items.entries_[i].checked = checked;
+  Items.checked_[i] = checked;
   InvalidateRow(i);
 }
 
@@ -243,7 +246,7 @@ void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   const Rect box{row.left + 1, row.top, kCheckBoxSize, kCheckBoxSize};
   painter.SunkenFrame(box);
   painter.FillRect({box.left + 2, box.top + 2, box.width - 4, box.height - 4}, kColorWindow);
-  if (Items.entries_[i].checked) {
+  if (Items.checked_[i]) {
     for (const auto& t : kTick) painter.VLine(box.left + t.x, box.top + t.y, 3, kColorWindowText);
   }
   const Rect text_part{row.left + kCheckColumnWidth, row.top, row.width - kCheckColumnWidth,
@@ -253,7 +256,7 @@ void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   if (selected) font.color = kColorHighlightText;
   painter.Save();
   painter.ClipTo(text_part);
-  painter.DrawText({row.left + kTextLeft, row.top}, font, DecodeForDisplay(Items.entries_[i].text));
+  painter.DrawText({row.left + kTextLeft, row.top}, font, DecodeForDisplay(Items.texts_[i]));
   painter.Restore();
 }
 

@@ -6,9 +6,10 @@
 #ifndef KELINI_TOOLKIT_CHECK_LIST_BOX_H_
 #define KELINI_TOOLKIT_CHECK_LIST_BOX_H_
 
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/name_list.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/control.h"
 
@@ -16,27 +17,24 @@ namespace toolkit {
 
 class TCheckListBox;
 
-// The entries' texts, in the order they were added.
+// The entries' texts, in the order they were added, all in one buffer.
 class TCheckListItems {
  public:
-  // Appends `text` unchecked at the end and returns its index. Never sorts.
-  // Raises platform::EOutOfResources("Unable to insert a line") when the list
-  // cannot take another entry.
-  int Add(const std::string& text);
-  int Count() const { return static_cast<int>(entries_.size()); }
-  // The whole text of entry i, 0 <= i < Count().
-  const std::string& operator[](int i) const;
+  // Appends a copy of `text` unchecked at the end and returns its index.
+  // Never sorts. Raises platform::EOutOfResources("Unable to insert a line")
+  // when the list cannot take another entry.
+  int Add(std::string_view text);
+  int Count() const { return static_cast<int>(texts_.size()); }
+  // The whole text of entry i, 0 <= i < Count(); valid until the next Add.
+  std::string_view operator[](int i) const;
 
  private:
   friend class TCheckListBox;
-  struct Entry {
-    std::string text;
-    bool checked = false;
-  };
   explicit TCheckListItems(TCheckListBox& owner) : owner_(owner) {}
 
   TCheckListBox& owner_;
-  std::vector<Entry> entries_;
+  platform::NameList texts_;
+  std::vector<bool> checked_;
 };
 
 class TCheckListBox : public TControl {

@@ -8,7 +8,7 @@
 
 namespace toolkit {
 
-const std::vector<std::string>& TFileListItems::Names() const {
+const platform::NameList& TFileListItems::Names() const {
   if (!read_) {
     names_ = platform::ScanDirectory(owner_.fs_, owner_.directory_, owner_.mask_);
     read_ = true;
@@ -18,8 +18,8 @@ const std::vector<std::string>& TFileListItems::Names() const {
 
 int TFileListItems::Count() const { return static_cast<int>(Names().size()); }
 
-const std::string& TFileListItems::operator[](int i) const {
-  const std::vector<std::string>& names = Names();
+std::string_view TFileListItems::operator[](int i) const {
+  const platform::NameList& names = Names();
   if (i < 0 || i >= static_cast<int>(names.size())) {
     throw platform::Exception("List index out of bounds (" + std::to_string(i) + ")");
   }
@@ -36,7 +36,7 @@ void TFileListBox::SetMask(std::string mask) {
   mask_ = std::move(mask);
   if (Items.read_) {
     Items.read_ = false;
-    Items.names_.clear();
+    Items.names_ = {};
   }
   Invalidate();
 }

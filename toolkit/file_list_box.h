@@ -6,9 +6,10 @@
 #define KELINI_TOOLKIT_FILE_LIST_BOX_H_
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/name_list.h"
 #include "toolkit/control.h"
 
 namespace toolkit {
@@ -19,15 +20,16 @@ class TFileListItems {
  public:
   // The first ask reads the directory; raises the scan's EInOutError then.
   int Count() const;
-  const std::string& operator[](int i) const;
+  // Valid for the list box's lifetime, unless a new mask is set.
+  std::string_view operator[](int i) const;
 
  private:
   friend class TFileListBox;
   explicit TFileListItems(TFileListBox& owner) : owner_(owner) {}
-  const std::vector<std::string>& Names() const;
+  const platform::NameList& Names() const;
 
   TFileListBox& owner_;
-  mutable std::vector<std::string> names_;
+  mutable platform::NameList names_;
   mutable bool read_ = false;
 };
 

@@ -6,6 +6,7 @@
 #define KELINI_UI_MOUNT_LIST_BINDING_H_
 
 #include <string>
+#include <string_view>
 
 #include "mountlist/mount_list.h"
 #include "toolkit/check_list_box.h"
@@ -18,8 +19,8 @@ class CheckListMountList : public mountlist::MountList {
  public:
   explicit CheckListMountList(toolkit::TCheckListBox& list) : list_(list) {}
   int Count() const override { return list_.Items.Count(); }
-  std::string Text(int i) const override { return list_.Items[i]; }
-  int Append(const std::string& text) override { return list_.Items.Add(text); }
+  std::string_view Text(int i) const override { return list_.Items[i]; }
+  int Append(std::string_view text) override { return list_.Items.Add(text); }
   bool Checked(int i) const override { return list_.Checked(i); }
   void SetChecked(int i, bool checked) override { list_.SetChecked(i, checked); }
 
@@ -40,7 +41,7 @@ class FileListPackageNames : public mountlist::PackageNames {
  public:
   explicit FileListPackageNames(toolkit::TFileListBox& files) : files_(files) {}
   int Count() override { return files_.Items.Count(); }
-  std::string Name(int i) override { return files_.Items[i]; }
+  std::string_view Name(int i) override { return files_.Items[i]; }
 
  private:
   toolkit::TFileListBox& files_;

@@ -2,12 +2,17 @@
 // The order of names in the user's lists on POSIX systems: the user's locale
 // (from the environment, whatever locale the program runs in), ignoring
 // letter case.
+#include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -16,45 +21,108 @@
 namespace platform {
 namespace {
 
-// A name in wide characters with letter case folded, as the locale decodes it.
-// Converts into `wide`, reused between calls; false when the name does not
-// decode in the locale's character set.
-bool FoldWide(const std::string& name, std::wstring& wide) {
+// The user's collation and character set (LC_ALL, LC_COLLATE, LC_CTYPE,
+// LANG), taken from the environment at first use, whatever locale the
+// program itself runs in; "C" when the environment names none that exists.
+struct UserLocaleInfo {
+  locale_t locale;
+  // Its character set is UTF-8: a name of ASCII bytes decodes to itself.
+  bool utf8;
+};
+
+const UserLocaleInfo& UserLocale() {
+  static const UserLocaleInfo user = [] {
+    locale_t locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) {
+      locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    }
+    const char* codeset = ::nl_langinfo_l(CODESET, locale);
+    return UserLocaleInfo{locale, codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
+  }();
+  return user;
+}
+
+// Makes the user's locale the calling thread's for its lifetime.
+class InUserLocale {
+ public:
+  InUserLocale() : previous_(::uselocale(UserLocale().locale)) {}
+  ~InUserLocale() { ::uselocale(previous_); }
+
+ private:
+  locale_t previous_;
+};
+
+wchar_t FoldWideChar(wchar_t c) {
+  return c < 0x80 ? (c >= L'A' && c <= L'Z' ? c + 0x20 : c)
+                  : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+// A name in wide characters with letter case folded, as the user's locale
+// decodes it (up to a NUL, as the C library reads names). Converts into
+// `wide`, using `bytes` as scratch space, both reused between calls; false
+// when the name does not decode in the locale's character set.
+bool FoldWide(std::string_view name, std::string& bytes, std::wstring& wide) {
+  const auto plain_ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+  if (UserLocale().utf8 && std::all_of(name.begin(), name.end(), plain_ascii)) {
+    wide.resize(name.size());
+    for (size_t i = 0; i < name.size(); ++i) wide[i] = FoldWideChar(name[i]);
+    return true;
+  }
+  bytes.assign(name);
   wide.resize(name.size() + 1);  // never more characters than bytes
   std::mbstate_t state{};
-  const char* source = name.c_str();
+  const char* source = bytes.c_str();
   size_t length = std::mbsrtowcs(wide.data(), &source, wide.size(), &state);
   if (length == static_cast<size_t>(-1)) return false;
   wide.resize(length);
-  for (wchar_t& c : wide) {
-    c = c < 0x80 ? (c >= L'A' && c <= L'Z' ? c + 0x20 : c)
-                 : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  }
+  for (wchar_t& c : wide) c = FoldWideChar(c);
   return true;
 }
 
-// Appends the name's sort key, NUL-terminated, to `keys`: for a name that
-// decodes (returns true), the collation key of its folded wide form, which
-// orders by wcscmp as wcscoll orders the forms; for one that does not, its
-// bytes with a to z folded, which order by wcscmp as CompareFoldedBytes does.
-// `wide` and `key` are scratch space reused between calls.
-bool AppendListKey(const std::string& name, std::wstring& wide, std::wstring& key,
-                   std::vector<wchar_t>& keys) {
-  if (!FoldWide(name, wide)) {
-    for (char c : name) keys.push_back(static_cast<unsigned char>(FoldAsciiUpper(c)));
-    keys.push_back(L'\0');
-    return false;
+// Appends `value` to `key` in UTF-8's scheme extended to 32 bits: one to
+// seven bytes whose order as bytes is the order of the values.
+void AppendOrderedBytes(uint32_t value, std::string& key) {
+  if (value < 0x80) {
+    key.push_back(static_cast<char>(value));
+    return;
   }
-  const size_t length = std::wcsxfrm(key.data(), wide.c_str(), key.size());
-  if (length >= key.size()) {
-    key.resize(length + 1);
-    std::wcsxfrm(key.data(), wide.c_str(), key.size());
-  }
-  keys.insert(keys.end(), key.data(), key.data() + length + 1);
-  return true;
+  // The number of continuation bytes, and the lead byte's marker bits.
+  int more = value < 0x800        ? 1
+             : value < 0x10000    ? 2
+             : value < 0x200000   ? 3
+             : value < 0x4000000  ? 4
+             : value < 0x80000000 ? 5
+                                  : 6;
+  const uint32_t lead = more == 6 ? 0xFE : (0xFF00u >> (more + 1)) & 0xFF;
+  key.push_back(static_cast<char>(lead | (more == 6 ? 0 : value >> (6 * more))));
+  for (int i = more - 1; i >= 0; --i)
+    key.push_back(static_cast<char>(0x80 | ((value >> (6 * i)) & 0x3F)));
 }
 
-int CompareFoldedBytes(const std::string& a, const std::string& b) {
+// The name's sort key, into `key`: names that decode first, by the
+// collation key of their folded wide form (its wide characters as ordered
+// bytes, so that the keys' byte order is wcscoll's order of the forms); then
+// names that do not, by their bytes with a to z folded. `bytes`, `wide` and
+// `transformed` are scratch space reused between calls.
+void ListKey(std::string_view name, std::string& bytes, std::wstring& wide,
+             std::wstring& transformed, std::string& key) {
+  key.clear();
+  if (!FoldWide(name, bytes, wide)) {
+    key.push_back('\1');
+    for (char c : name) key.push_back(FoldAsciiUpper(c));
+    return;
+  }
+  key.push_back('\0');
+  size_t length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
+  if (length >= transformed.size()) {
+    transformed.resize(length + 1);
+    length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
+  }
+  for (size_t i = 0; i < length; ++i)
+    AppendOrderedBytes(static_cast<uint32_t>(transformed[i]), key);
+}
+
+int CompareFoldedBytes(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = FoldAsciiUpper(a[i]), y = FoldAsciiUpper(b[i]);
@@ -65,37 +133,15 @@ int CompareFoldedBytes(const std::string& a, const std::string& b) {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// The user's collation and character set (LC_ALL, LC_COLLATE, LC_CTYPE,
-// LANG), taken from the environment at first use, whatever locale the
-// program itself runs in; "C" when the environment names none that exists.
-locale_t UserLocale() {
-  static locale_t user = [] {
-    locale_t locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    return locale != static_cast<locale_t>(0)
-               ? locale
-               : ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-  }();
-  return user;
-}
-
-// Makes the user's locale the calling thread's for its lifetime.
-class InUserLocale {
- public:
-  InUserLocale() : previous_(::uselocale(UserLocale())) {}
-  ~InUserLocale() { ::uselocale(previous_); }
-
- private:
-  locale_t previous_;
-};
-
 }  // namespace
 
 // Names that decode in the user's locale sort by its collation of their lower-case
 // forms, before all names that do not, which sort by bytes with a to z folded.
-int CompareNamesForList(const std::string& a, const std::string& b) {
+int CompareNamesForList(std::string_view a, std::string_view b) {
   InUserLocale in_user_locale;
+  thread_local std::string bytes;
   thread_local std::wstring wide_a, wide_b;
-  bool decodes_a = FoldWide(a, wide_a), decodes_b = FoldWide(b, wide_b);
+  bool decodes_a = FoldWide(a, bytes, wide_a), decodes_b = FoldWide(b, bytes, wide_b);
   int order;
   if (decodes_a && decodes_b) {
     order = std::wcscoll(wide_a.c_str(), wide_b.c_str());
@@ -108,35 +154,26 @@ int CompareNamesForList(const std::string& a, const std::string& b) {
   return Sign(a.compare(b));
 }
 
-// CompareNamesForList's order with each name's key computed once.
-void SortNamesForList(std::vector<std::string>& names) {
-  InUserLocale in_user_locale;
-  struct Entry {
-    size_t key;  // offset into keys
-    size_t name;
-    bool decodes;
-  };
-  std::vector<wchar_t> keys;
-  size_t bytes = 0;
-  for (const std::string& name : names) bytes += name.size() + 1;
-  keys.reserve(bytes);  // a key is often no longer than its name
-  std::vector<Entry> entries;
-  entries.reserve(names.size());
-  std::wstring wide, key;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const size_t offset = keys.size();
-    entries.push_back({offset, i, AppendListKey(names[i], wide, key, keys)});
+// CompareNamesForList's order with each name's key computed once; the keys
+// are freed before the names are put in order.
+void SortNamesForList(NameList& names) {
+  std::vector<uint32_t> order(names.size());
+  {
+    InUserLocale in_user_locale;
+    NameList keys;
+    std::string bytes, key;
+    std::wstring wide, transformed;
+    for (size_t i = 0; i < names.size(); ++i) {
+      ListKey(names[i], bytes, wide, transformed, key);
+      keys.push_back(key);
+    }
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const int by_key = keys[a].compare(keys[b]);
+      return by_key != 0 ? by_key < 0 : names[a] < names[b];
+    });
   }
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.decodes != b.decodes) return a.decodes;
-    const int order = std::wcscmp(keys.data() + a.key, keys.data() + b.key);
-    if (order != 0) return order < 0;
-    return names[a.name] < names[b.name];
-  });
-  std::vector<std::string> sorted;
-  sorted.reserve(names.size());
-  for (const Entry& entry : entries) sorted.push_back(std::move(names[entry.name]));
-  names = std::move(sorted);
+  names.Reorder(order);
 }
 
 }  // namespace platform

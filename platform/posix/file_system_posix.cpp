@@ -435,10 +435,10 @@ class PosixFileSystem : public FileSystem {
     if (::chdir(dir.c_str()) != 0) RaiseErrno(errno);
   }
 
-  std::vector<std::string> FindFiles(const std::string& mask) override {
+  NameList FindFiles(const std::string& mask) override {
     DIR* dir = ::opendir(".");
     if (dir == nullptr) RaiseErrno(errno);
-    std::vector<std::string> names;
+    NameList names;
     for (;;) {
       errno = 0;
       dirent* entry = ::readdir(dir);
@@ -446,7 +446,12 @@ class PosixFileSystem : public FileSystem {
       std::string_view name = entry->d_name;
       if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) continue;
       if (!FitsOnALine(name) || !IsRegularFile(*entry)) continue;
-      names.emplace_back(name);
+      try {
+        names.push_back(name);
+      } catch (...) {
+        ::closedir(dir);
+        throw;
+      }
     }
     int error = errno;
     ::closedir(dir);

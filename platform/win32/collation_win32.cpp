@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The order of names in the user's lists on Win32: the system list box's.
 #include <algorithm>
-#include <string>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -9,7 +10,7 @@
 
 namespace platform {
 
-int CompareNamesForList(const std::string& a, const std::string& b) {
+int CompareNamesForList(std::string_view a, std::string_view b) {
   // The system list box's order: the user's locale, ignoring case.
   int order = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), int(a.size()),
                              b.data(), int(b.size()));
@@ -17,10 +18,12 @@ int CompareNamesForList(const std::string& a, const std::string& b) {
   return a.compare(b);
 }
 
-void SortNamesForList(std::vector<std::string>& names) {
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return CompareNamesForList(a, b) < 0;
-  });
+void SortNamesForList(NameList& names) {
+  std::vector<uint32_t> order(names.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return CompareNamesForList(names[a], names[b]) < 0; });
+  names.Reorder(order);
 }
 
 }  // namespace platform

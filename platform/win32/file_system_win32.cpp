@@ -304,8 +304,8 @@ class Win32FileSystem : public FileSystem {
     if (!SetCurrentDirectoryA(dir.c_str())) RaiseLastError();
   }
 
-  std::vector<std::string> FindFiles(const std::string& mask) override {
-    std::vector<std::string> names;
+  NameList FindFiles(const std::string& mask) override {
+    NameList names;
     std::string_view name_mask = std::string_view(mask).substr(mask.find_last_of("\\/:") + 1);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(mask.c_str(), &found);
@@ -318,7 +318,12 @@ class Win32FileSystem : public FileSystem {
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
       if (!(found.dwFileAttributes & kLeftOut) && MaskMatches(name_mask, found.cFileName)) {
-        names.emplace_back(found.cFileName);
+        try {
+          names.push_back(found.cFileName);
+        } catch (...) {
+          FindClose(find);
+          throw;
+        }
       }
     } while (FindNextFileA(find, &found));
     DWORD code = GetLastError();

@@ -20,8 +20,8 @@
 namespace {
 
 using mountlist::BuildMountList;
-using mountlist::DirectoryScan;
 using mountlist::FixedPackageNames;
+using mountlist::FolderPackageNames;
 using mountlist::NamesMatch;
 using mountlist::StringSink;
 using mountlist::VectorMountList;
@@ -60,7 +60,7 @@ class CountingNames : public FixedPackageNames {
 class LimitedList : public VectorMountList {
  public:
   explicit LimitedList(int limit) : limit_(limit) {}
-  int Append(const std::string& text) override {
+  int Append(std::string_view text) override {
     if (Count() == limit_) throw platform::EOutOfResources("Unable to insert a line");
     return VectorMountList::Append(text);
   }
@@ -128,7 +128,7 @@ TEST_F(MountListTest, BuildsEntriesAndCountFromFileAndFolder) {
     VectorMountList list;
     StringSink label;
     int loaded = 0;
-    DirectoryScan scan;
+    FolderPackageNames scan(game.path());
     BuildMountList(list, label, loaded, scan);
     EXPECT_EQ(list.entries(), c.entries) << testing::PrintToString(c.mount_file);
     EXPECT_EQ(label.text(), c.label);
@@ -144,7 +144,7 @@ TEST_F(MountListTest, FolderEntriesThatAreNotPackagesStayOut) {
   WriteBytes("kel.ini", "0\r\n");
   Touch({".hidden.kel", "x.KEL", "y.kelp", "notes.txt"});
   ASSERT_EQ(::mkdir("dir.kel", 0755), 0);
-  DirectoryScan scan;
+  FolderPackageNames scan(folder_.path());
   BuildMountList(list_, label_, loaded_, scan);
   EXPECT_EQ(list_.entries(), (Entries{{"x.KEL", false}}));
 }
@@ -197,9 +197,7 @@ TEST_F(MountListTest, FailedReadKeepsLinesSoFarUncheckedAndReleasesTheFile) {
 
 TEST_F(MountListTest, ScanThatCannotEnterItsFolderStopsAtTheMerge) {
   ASSERT_EQ(::mkdir("game", 0755), 0);
-  ASSERT_EQ(::chdir("game"), 0);
-  DirectoryScan scan;
-  ASSERT_EQ(::chdir(".."), 0);
+  FolderPackageNames scan(folder_.path() + "/game");
   ASSERT_EQ(::rmdir("game"), 0);
   WriteBytes("kel.ini", "7\r\na.kel\r\n");
   try {
@@ -232,7 +230,7 @@ TEST_F(MountListTest, FullListStopsTheBuildWithWhatItTook) {
 void NaiveMerge(VectorMountList& list, mountlist::PackageNames& scan) {
   int names = scan.Count();
   for (int i = 0; i < names; ++i) {
-    std::string name = scan.Name(i);
+    std::string name(scan.Name(i));
     bool found = false;
     for (int j = 0; j < list.Count() && !found; ++j) found = NamesMatch(list.Text(j), name);
     if (!found) list.Append(name);
@@ -258,8 +256,8 @@ TEST(MergeDirectoryNamesTest, SameResultAsComparingEveryNameWithEveryEntry) {
       fast.SetChecked(i, i % 2 == 0);
       naive.SetChecked(i, i % 2 == 0);
     }
-    std::vector<std::string> names(random() % 30);
-    for (std::string& name : names) name = random_name();
+    platform::NameList names;
+    for (int i = static_cast<int>(random() % 30); i > 0; --i) names.push_back(random_name());
     FixedPackageNames fast_scan(names), naive_scan(names);
     mountlist::MergeDirectoryNames(fast, fast_scan);
     NaiveMerge(naive, naive_scan);

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "mountlist/mount_list.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/names.h"
 #include "tests/testutil/temp_folder.h"
 
 namespace {
@@ -21,6 +23,12 @@ namespace {
 using mountlist_test::TempFolder;
 using mountlist_test::WriteBytes;
 using Names = std::vector<std::string>;
+
+platform::NameList ListOf(const Names& names) {
+  platform::NameList list;
+  for (const std::string& name : names) list.push_back(name);
+  return list;
+}
 
 TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   TempFolder folder;
@@ -35,7 +43,7 @@ TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   ASSERT_EQ(::symlink("missing", "dangling.kel"), 0);
   ASSERT_EQ(::chdir(".."), 0);
   EXPECT_EQ(mountlist::ScanPackageFiles(platform::FileSystem::Default(), folder.path() + "/game"),
-            (Names{"A.kel", "b.kel", "c.kel", "link.kel", "X.KEL", "y.Kel"}));
+            (platform::NameList{"A.kel", "b.kel", "c.kel", "link.kel", "X.KEL", "y.Kel"}));
   // The scan's folder is now the current one.
   EXPECT_EQ(std::filesystem::current_path(), folder.path() + "/game");
 }
@@ -57,19 +65,32 @@ TEST(DirectoryScanTest, FolderThatCannotBeEnteredRaises) {
   }
 }
 
-TEST(DirectoryScanTest, ReadsTheFolderOfItsCreationOnceWhenFirstAsked) {
-  TempFolder folder;
-  WriteBytes("first.kel", "");
-  mountlist::DirectoryScan scan;
-  WriteBytes("second.kel", "");  // before the first ask: seen
-  ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
-  ASSERT_EQ(::chdir("elsewhere"), 0);
-  ASSERT_EQ(scan.Count(), 2);
-  EXPECT_EQ(std::filesystem::current_path(), folder.path());
-  WriteBytes("third.kel", "");  // after it: not seen
-  EXPECT_EQ(scan.Count(), 2);
-  EXPECT_EQ(scan.Name(0), "first.kel");
-  EXPECT_EQ(scan.Name(1), "second.kel");
+TEST(MaskMatchesTest, StarsQuestionMarksAndAnEndingInAnyLetterCase) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  for (const Case& c : {
+           Case{"*.kel", "maps.kel", true},
+           Case{"*.kel", "Maps.KEL", true},
+           Case{"*.kel", ".kel", true},
+           Case{"*.kel", "kel", false},
+           Case{"*.kel", "a.kelp", false},
+           Case{"*.kel", "a.ke", false},
+           Case{"*.kel", "a.k\xC5l", false},
+           Case{"*", "", true},
+           Case{"*", "anything", true},
+           Case{"", "", true},
+           Case{"", "a", false},
+           Case{"a*.kel", "ab.kel", true},
+           Case{"a*.kel", "b.kel", false},
+           Case{"*.k?l", "x.KAL", true},
+           Case{"?.kel", "ab.kel", false},
+           Case{"*a*", "bab", true},
+       }) {
+    EXPECT_EQ(platform::MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+  }
 }
 
 // The order must be a strict total order, or sorting would be undefined.
@@ -106,6 +127,21 @@ TEST(CompareNamesForListTest, FollowsTheUsersLocaleIgnoringCaseWithTiesByBytes) 
   ExpectTotalOrder(names);
 }
 
+// SortNamesForList gives the order of sorting by CompareNamesForList, from
+// the names' order and from the reverse.
+void ExpectSortedAsCompared(const Names& names) {
+  Names by_compare = names;
+  std::sort(by_compare.begin(), by_compare.end(), [](const std::string& a, const std::string& b) {
+    return platform::CompareNamesForList(a, b) < 0;
+  });
+  platform::NameList by_keys = ListOf(names);
+  platform::SortNamesForList(by_keys);
+  EXPECT_EQ(by_keys, ListOf(by_compare));
+  platform::NameList reversed = ListOf(Names(names.rbegin(), names.rend()));
+  platform::SortNamesForList(reversed);
+  EXPECT_EQ(reversed, ListOf(by_compare));
+}
+
 TEST(SortNamesForListTest, SortsAsCompareNamesForListDoes) {
   const Names names = {"b.kel",        "B.kel",       "\xC3\xA9.kel",     "\xC3\x89.kel",
                        "e.kel",        "E.kel",       "\xC3\xAA.kel",     "\xC3\x9F.kel",
@@ -115,16 +151,35 @@ TEST(SortNamesForListTest, SortsAsCompareNamesForListDoes) {
                        "A.KEL",        "a.kel.kel",   "10.kel",           "9.kel",
                        "~.kel",        "z.kel",       "\xE2\x82\xAC.kel", "\xD0\x96.kel",
                        "\xD0\xB6.kel", "\xCE\xA3.kel"};
-  Names by_compare = names;
-  std::sort(by_compare.begin(), by_compare.end(), [](const std::string& a, const std::string& b) {
-    return platform::CompareNamesForList(a, b) < 0;
-  });
-  Names by_keys = names;
-  platform::SortNamesForList(by_keys);
-  EXPECT_EQ(by_keys, by_compare);
-  Names reversed(names.rbegin(), names.rend());
-  platform::SortNamesForList(reversed);
-  EXPECT_EQ(reversed, by_compare);
+  ExpectSortedAsCompared(names);
+}
+
+// Random names of characters of every UTF-8 length (and bytes that do not
+// decode), sorted both ways.
+TEST(SortNamesForListTest, SortsRandomNamesAsCompareNamesForListDoes) {
+  const std::vector<std::string> alphabet = {"a",
+                                             "B",
+                                             "b",
+                                             "_",
+                                             ".",
+                                             "\xC3\xA9",
+                                             "\xC3\x89",
+                                             "\xD0\xB6",
+                                             "\xD0\x96",
+                                             "\xE2\x82\xAC",
+                                             "\xE4\xB8\xAD",
+                                             "\xEF\xBC\xA1",
+                                             "\xF0\x9D\x84\x9E",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xFF"};
+  std::mt19937 random(20261221);
+  Names names(300);
+  for (std::string& name : names) {
+    for (int i = 1 + static_cast<int>(random() % 4); i > 0; --i) {
+      name += alphabet[random() % alphabet.size()];
+    }
+  }
+  ExpectSortedAsCompared(names);
 }
 
 // The user's locale decides, whatever locale the program runs in: under
@@ -147,9 +202,9 @@ TEST(CompareNamesForListTest, IgnoresTheProgramsOwnLocale) {
       return platform::CompareNamesForList(a, b) < 0;
     });
     EXPECT_EQ(compared, in_users_order) << program_locale;
-    Names sorted(in_users_order.rbegin(), in_users_order.rend());
+    platform::NameList sorted = ListOf(Names(in_users_order.rbegin(), in_users_order.rend()));
     platform::SortNamesForList(sorted);
-    EXPECT_EQ(sorted, in_users_order) << program_locale;
+    EXPECT_EQ(sorted, ListOf(in_users_order)) << program_locale;
   }
   std::setlocale(LC_ALL, "C");
 }

@@ -62,7 +62,7 @@ class Win32FileSystemTest : public ::testing::Test {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::vector<std::string> Listing() { return ScanDirectory(fs_, dir_, "*"); }
+  NameList Listing() { return ScanDirectory(fs_, dir_, "*"); }
 
   void Replace(const std::string& name, const std::string& bytes) {
     std::unique_ptr<WritableFile> file = fs_.OpenForReplacing(name);
@@ -112,13 +112,13 @@ TEST_F(Win32FileSystemTest, ReplacesTheWholeContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
   Replace("new.ini", "0\r\n");
   EXPECT_EQ(Get("new.ini"), "0\r\n");
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"kel.ini", "new.ini"}));
+  EXPECT_EQ(Listing(), (NameList{"kel.ini", "new.ini"}));
 }
 
 TEST_F(Win32FileSystemTest, KeepsTheNameAsTheFolderSpellsIt) {
   Put("KEL.INI", "0\r\n");
   Replace("kel.ini", "1\r\na.kel\r\n");
-  EXPECT_EQ(Listing(), std::vector<std::string>{"KEL.INI"});
+  EXPECT_EQ(Listing(), NameList{"KEL.INI"});
   EXPECT_EQ(Get("KEL.INI"), "1\r\na.kel\r\n");
 }
 
@@ -130,7 +130,7 @@ TEST_F(Win32FileSystemTest, AnUncommittedOrFailedWriteLeavesTheOldBytes) {
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n") << "nothing changes before Commit";
   }
   EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
-  EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
+  EXPECT_EQ(Listing(), NameList{"kel.ini"});
 }
 
 TEST_F(Win32FileSystemTest, RefusesReadOnlyHiddenAndSystemFilesLeavingThemAsTheyWere) {
@@ -141,7 +141,7 @@ TEST_F(Win32FileSystemTest, RefusesReadOnlyHiddenAndSystemFilesLeavingThemAsThey
     EXPECT_TRUE(GetFileAttributesA("kel.ini") & attributes) << "the mark stays";
     SetFileAttributesA("kel.ini", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
-    EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
+    EXPECT_EQ(Listing(), NameList{"kel.ini"});
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
     CloseHandle(reader);
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
     // No temporary file is left behind.
-    EXPECT_EQ(Listing(), std::vector<std::string>{"kel.ini"});
+    EXPECT_EQ(Listing(), NameList{"kel.ini"});
   }
   {
     // While a new content is written the old file is held as a writer holds it.
@@ -197,11 +197,11 @@ TEST_F(Win32FileSystemTest, AFullDiskGivesCode112AndKeepsTheOldFile) {
     file->Commit();
   });
   std::string left = Get("kel.ini");
-  std::vector<std::string> names = ScanDirectory(fs_, full_dir, "*");
+  NameList names = ScanDirectory(fs_, full_dir, "*");
   DeleteFileA("kel.ini");
   EXPECT_EQ(code, kDiskFull);
   EXPECT_EQ(left, "1\r\na.kel\r\n");
-  EXPECT_EQ(names, std::vector<std::string>{"kel.ini"});
+  EXPECT_EQ(names, NameList{"kel.ini"});
 }
 
 // A save removes the temporary files that ended saves left behind, and
@@ -249,7 +249,7 @@ TEST_F(Win32FileSystemTest, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
     file->Write("1\r\nx.kel\r\n", 10);
   }
   EXPECT_EQ(Get("kel.ini"), "0\r\n");
-  EXPECT_EQ(ScanDirectory(fs_, locked, "*"), std::vector<std::string>{"kel.ini"});
+  EXPECT_EQ(ScanDirectory(fs_, locked, "*"), NameList{"kel.ini"});
 }
 
 // A folder that takes new files but lets none take another's name, given by
@@ -275,7 +275,7 @@ TEST_F(Win32FileSystemTest, ScanFindsVisibleFilesOfTheMaskInListOrder) {
   Put("long-name.kelp", "");  // found by its short alias, LONG-N~1.KEL
   CreateDirectoryA("folder.kel", nullptr);
   EXPECT_EQ(ScanDirectory(fs_, dir_, "*.kel"),
-            (std::vector<std::string>{"A.kel", "b.kel", "c.KEL", "read-only.kel"}));
+            (NameList{"A.kel", "b.kel", "c.KEL", "read-only.kel"}));
   EXPECT_EQ(fs_.CurrentDirectory(), dir_);
 }
 

@@ -45,9 +45,7 @@ class FaultInjectionFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string& name) override;
   std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
   void SetCurrentDirectory(const std::string& dir) override { base_.SetCurrentDirectory(dir); }
-  std::vector<std::string> FindFiles(const std::string& mask) override {
-    return base_.FindFiles(mask);
-  }
+  platform::NameList FindFiles(const std::string& mask) override { return base_.FindFiles(mask); }
 
  private:
   friend class FaultyWritableFile;

@@ -5,10 +5,12 @@ namespace mountlist {
 
 int VectorMountList::Count() const { return static_cast<int>(entries_.size()); }
 
-std::string VectorMountList::Text(int i) const { return entries_.at(static_cast<size_t>(i)).text; }
+std::string_view VectorMountList::Text(int i) const {
+  return entries_.at(static_cast<size_t>(i)).text;
+}
 
-int VectorMountList::Append(const std::string& text) {
-  entries_.push_back({text, false});
+int VectorMountList::Append(std::string_view text) {
+  entries_.push_back({std::string(text), false});
   return Count() - 1;
 }
 

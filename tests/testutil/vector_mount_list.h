@@ -5,6 +5,8 @@
 #define KELINI_TESTS_TESTUTIL_VECTOR_MOUNT_LIST_H_
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mountlist/mount_list.h"
@@ -20,8 +22,8 @@ class VectorMountList : public MountList {
   };
 
   int Count() const override;
-  std::string Text(int i) const override;
-  int Append(const std::string& text) override;
+  std::string_view Text(int i) const override;
+  int Append(std::string_view text) override;
   bool Checked(int i) const override;
   void SetChecked(int i, bool checked) override;
 
@@ -40,16 +42,32 @@ class StringSink : public TextSink {
   std::string text_;
 };
 
+// The package files of a folder, scanned by ScanPackageFiles at every
+// Count() (the main window's file list reads its folder at the first).
+class FolderPackageNames : public PackageNames {
+ public:
+  explicit FolderPackageNames(std::string dir) : dir_(std::move(dir)) {}
+  int Count() override {
+    names_ = ScanPackageFiles(platform::FileSystem::Default(), dir_);
+    return static_cast<int>(names_.size());
+  }
+  std::string_view Name(int i) override { return names_[static_cast<size_t>(i)]; }
+
+ private:
+  std::string dir_;
+  platform::NameList names_;
+};
+
 // Package names given in advance, in the order given.
 class FixedPackageNames : public PackageNames {
  public:
   FixedPackageNames() = default;
-  explicit FixedPackageNames(std::vector<std::string> names) : names_(std::move(names)) {}
+  explicit FixedPackageNames(platform::NameList names) : names_(std::move(names)) {}
   int Count() override { return static_cast<int>(names_.size()); }
-  std::string Name(int i) override { return names_.at(static_cast<size_t>(i)); }
+  std::string_view Name(int i) override { return names_[static_cast<size_t>(i)]; }
 
  private:
-  std::vector<std::string> names_;
+  platform::NameList names_;
 };
 
 }  // namespace mountlist

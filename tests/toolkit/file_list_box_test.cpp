@@ -27,9 +27,11 @@ class ListingFileSystem : public platform::FileSystem {
     if (fail_cd) throw platform::EInOutError(platform::kPathNotFound);
     current = dir;
   }
-  std::vector<std::string> FindFiles(const std::string& mask) override {
+  platform::NameList FindFiles(const std::string& mask) override {
     calls.push_back("find " + mask);
-    return names;
+    platform::NameList found;
+    for (const std::string& name : names) found.push_back(name);
+    return found;
   }
 
   std::string current = "/game";

@@ -76,12 +76,12 @@ TEST(DecodeForDisplayWin32Test, NamesShowInTheAnsiCodePage) {
   // The directory scan gives each name's bytes back unchanged, shown as above.
   platform::FileSystem& fs = platform::FileSystem::Default();
   const std::string previous = fs.CurrentDirectory();
-  const std::vector<std::string> found = platform::ScanDirectory(fs, folder.path, "*.kel");
+  const platform::NameList found = platform::ScanDirectory(fs, folder.path, "*.kel");
   fs.SetCurrentDirectory(previous);
   int shown = 0;
   for (const auto& c : cases) {
     if (c.code_page != code_page || !c.bytes.ends_with(".kel")) continue;
-    for (const std::string& name : found) {
+    for (std::string_view name : found) {
       shown += name == c.bytes && DecodeForDisplay(name) == c.shown;
     }
   }

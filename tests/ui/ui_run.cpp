@@ -149,7 +149,8 @@ bool UiRun::Run() {
 std::vector<Entry> UiRun::Entries() const {
   std::vector<Entry> entries;
   const toolkit::TCheckListBox& list = *ui::Form1->ListBox1;
-  for (int i = 0; i < list.Items.Count(); ++i) entries.push_back({list.Items[i], list.Checked(i)});
+  for (int i = 0; i < list.Items.Count(); ++i)
+    entries.push_back({std::string(list.Items[i]), list.Checked(i)});
   return entries;
 }
 
