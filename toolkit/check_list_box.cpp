@@ -243,7 +243,7 @@ void TCheckListBox::CancelMode() {
 void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   const bool selected = i == item_index_;
   painter.FillRect({row.left, row.top, kCheckColumnWidth, row.height}, color_);
-  const Rect box{row.left + 1, row.top, kCheckBoxSize, kCheckBoxSize};
+  const Rect box{row.left + kCheckBoxLeft, row.top, kCheckBoxSize, kCheckBoxSize};
   painter.SunkenFrame(box);
   painter.FillRect({box.left + 2, box.top + 2, box.width - 4, box.height - 4}, kColorWindow);
   if (Items.checked_[i]) {

@@ -40,6 +40,8 @@ class TCheckListItems {
 class TCheckListBox : public TControl {
  public:
   static constexpr int kCheckBoxSize = 13;
+  // The check box's left within its row; its top is the row's.
+  static constexpr int kCheckBoxLeft = 1;
   // The strip at a row's left in which any mouse press toggles the entry.
   static constexpr int kCheckColumnWidth = kCheckBoxSize + 2;
   static constexpr int kTextLeft = 17;

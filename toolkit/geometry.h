@@ -26,25 +26,25 @@ struct Rect {
   int width = 0;
   int height = 0;
 
-  int Right() const { return left + width; }
-  int Bottom() const { return top + height; }
-  bool Empty() const { return width <= 0 || height <= 0; }
-  bool Contains(Point p) const {
+  constexpr int Right() const { return left + width; }
+  constexpr int Bottom() const { return top + height; }
+  constexpr bool Empty() const { return width <= 0 || height <= 0; }
+  constexpr bool Contains(Point p) const {
     return p.x >= left && p.x < Right() && p.y >= top && p.y < Bottom();
   }
-  Rect Intersect(const Rect& o) const {
+  constexpr Rect Intersect(const Rect& o) const {
     int l = std::max(left, o.left), t = std::max(top, o.top);
     int r = std::min(Right(), o.Right()), b = std::min(Bottom(), o.Bottom());
     return r > l && b > t ? Rect{l, t, r - l, b - t} : Rect{l, t, 0, 0};
   }
-  Rect Union(const Rect& o) const {
+  constexpr Rect Union(const Rect& o) const {
     if (Empty()) return o;
     if (o.Empty()) return *this;
     int l = std::min(left, o.left), t = std::min(top, o.top);
     int r = std::max(Right(), o.Right()), b = std::max(Bottom(), o.Bottom());
     return Rect{l, t, r - l, b - t};
   }
-  Rect Offset(int dx, int dy) const { return Rect{left + dx, top + dy, width, height}; }
+  constexpr Rect Offset(int dx, int dy) const { return Rect{left + dx, top + dy, width, height}; }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

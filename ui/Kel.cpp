@@ -6,6 +6,7 @@
 #include "toolkit/system_colors.h"
 #include "ui/hot_spot.h"
 #include "ui/kel2.h"
+#include "ui/layout.h"
 #include "ui/mount_list_binding.h"
 #include "ui/skin.h"
 
@@ -21,11 +22,11 @@ constexpr toolkit::Color kAqua = toolkit::Rgb(0, 255, 255);
 
 // The heading, the count and the instruction: aqua bold text straight on the
 // background picture, sized to its text from a fixed left edge.
-toolkit::TLabel* TForm1::AddLabel(int left, int top, int line_height, const std::string& caption) {
+toolkit::TLabel* TForm1::AddLabel(const layout::LabelPlace& place, const std::string& caption) {
   auto* label = Add<toolkit::TLabel>();
-  label->SetBounds(left, top, 0, 0);
+  label->SetBounds(place.left, place.top, 0, 0);
   label->SetFont(
-      {.name = "MS Sans Serif", .line_height = line_height, .bold = true, .color = kAqua});
+      {.name = "MS Sans Serif", .line_height = place.line_height, .bold = true, .color = kAqua});
   label->SetTransparent(true);
   label->SetCaption(caption);
   return label;
@@ -35,37 +36,39 @@ TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
   SetCaption("ZRK3 Kel Manager");
   SetBorderStyle(toolkit::BorderStyle::kNone);
   SetBorderIcons({});
-  SetClientWidth(394);
-  SetClientHeight(289);
-  SetFont({.name = "MS Sans Serif", .line_height = 13, .color = toolkit::kColorWindowText});
+  SetClientWidth(layout::kMainClient.width);
+  SetClientHeight(layout::kMainClient.height);
+  SetFont({.name = "MS Sans Serif",
+           .line_height = layout::kMainLineHeight,
+           .color = toolkit::kColorWindowText});
   OnActivate = [this](toolkit::TObject* sender) { FormActivate(sender); };
 
   // Bottom to top, as the layout stacks them; the list boxes lie above all.
-  Image1 = AddPicture(*this, {0, 0, 393, 289}, assets::MainBackground());
+  Image1 = AddPicture(*this, layout::kMainBackground, assets::MainBackground());
   Image1->OnMouseMove = [this](toolkit::TObject* sender, uint32_t shift, int x, int y) {
     Image1MouseMove(sender, shift, x, y);
   };
   Image1->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
 
-  Label1 = AddLabel(16, 16, 24, "KEL Files...");
-  Label2 = AddLabel(144, 20, 20, "");
-  Label3 = AddLabel(16, 256, 16, "Check the ones you want mounted.");
+  Label1 = AddLabel(layout::kHeading, "KEL Files...");
+  Label2 = AddLabel(layout::kCount, "");
+  Label3 = AddLabel(layout::kInstruction, "Check the ones you want mounted.");
 
-  Image3 = AddPicture(*this, {360, 16, 17, 17}, assets::SunIcon(), SeeThrough::kBottomLeftColour);
+  Image3 = AddPicture(*this, layout::kSunIcon, assets::SunIcon(), SeeThrough::kBottomLeftColour);
   Image3->OnClick = [this](toolkit::TObject* sender) { Image3Click(sender); };
 
-  Image2 =
-      AddPicture(*this, {296, 205, 73, 73}, assets::MainHighlight(), SeeThrough::kBottomLeftColour);
+  Image2 = AddPicture(*this, layout::kOkHighlight, assets::MainHighlight(),
+                      SeeThrough::kBottomLeftColour);
   Image2->SetVisible(false);
   Image2->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
 
   FileListBox1 = Add<toolkit::TFileListBox>();
-  FileListBox1->SetBounds(256, 144, 145, 57);
+  SetBoundsOf(*FileListBox1, layout::kFileList);
   FileListBox1->SetVisible(false);
   FileListBox1->SetMask(mountlist::kPackageMask);
 
   ListBox1 = Add<toolkit::TCheckListBox>();
-  ListBox1->SetBounds(16, 48, 177, 201);
+  SetBoundsOf(*ListBox1, layout::kMountList);
   ListBox1->SetColor(toolkit::kColorSilver);
 }
 
@@ -77,7 +80,7 @@ void TForm1::FormActivate(toolkit::TObject*) {
 }
 
 void TForm1::Image1MouseMove(toolkit::TObject*, uint32_t, int x, int y) {
-  FollowHotSpot(kOkButtonHotSpot, *Image2, x, y);
+  FollowHotSpot(layout::kOkHotSpot, *Image2, x, y);
 }
 
 void TForm1::Image2Click(toolkit::TObject*) {

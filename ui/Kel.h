@@ -13,6 +13,7 @@
 #include "toolkit/form.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
+#include "ui/layout.h"
 
 namespace ui {
 
@@ -45,7 +46,7 @@ class TForm1 : public toolkit::TForm {
   int Loaded() const { return loaded_; }
 
  private:
-  toolkit::TLabel* AddLabel(int left, int top, int line_height, const std::string& caption);
+  toolkit::TLabel* AddLabel(const layout::LabelPlace& place, const std::string& caption);
 
   int loaded_ = 0;
 };

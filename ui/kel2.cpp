@@ -3,6 +3,7 @@
 
 #include "assets/assets.h"
 #include "ui/hot_spot.h"
+#include "ui/layout.h"
 #include "ui/skin.h"
 
 namespace ui {
@@ -13,21 +14,21 @@ TForm2::TForm2(toolkit::TApplication& application) : TForm(application) {
   SetCaption("Form2");
   SetBorderStyle(toolkit::BorderStyle::kNone);
   SetBorderIcons({});
-  SetClientWidth(377);
-  SetClientHeight(234);
+  SetClientWidth(layout::kAboutClient.width);
+  SetClientHeight(layout::kAboutClient.height);
 
-  Image1 = AddPicture(*this, {0, 0, 377, 233}, assets::AboutBackground());
+  Image1 = AddPicture(*this, layout::kAboutBackground, assets::AboutBackground());
   Image1->OnMouseMove = [this](toolkit::TObject* sender, uint32_t shift, int x, int y) {
     Image1MouseMove(sender, shift, x, y);
   };
 
-  Image2 = AddPicture(*this, {319, 184, 50, 41}, assets::AboutHighlight());
+  Image2 = AddPicture(*this, layout::kAboutHighlight, assets::AboutHighlight());
   Image2->SetVisible(false);
   Image2->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
 }
 
 void TForm2::Image1MouseMove(toolkit::TObject*, uint32_t, int x, int y) {
-  FollowHotSpot(kAboutButtonHotSpot, *Image2, x, y);
+  FollowHotSpot(layout::kAboutHotSpot, *Image2, x, y);
 }
 
 void TForm2::Image2Click(toolkit::TObject*) {

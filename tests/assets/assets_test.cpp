@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "ui/layout.h"
+
 namespace assets_test {
 std::span<const uint8_t> KeliniIco();
 }
 
 namespace assets {
 namespace {
+
+namespace layout = ui::layout;
 
 struct Rgb {
   int r, g, b;
@@ -113,6 +117,20 @@ bool IsWhite(Rgb c) { return c == kWhite; }
 
 using Box = std::vector<int>;
 
+// A rectangle's box, inclusive.
+Box BoxOf(const toolkit::Rect& r) { return {r.left, r.top, r.Right() - 1, r.Bottom() - 1}; }
+// The box of the pixels the OK button's ring can touch.
+Box RingBox() {
+  return {int(layout::kOkCentreX - layout::kOkRingRadius),
+          int(layout::kOkCentreY - layout::kOkRingRadius),
+          int(layout::kOkCentreX + layout::kOkRingRadius),
+          int(layout::kOkCentreY + layout::kOkRingRadius)};
+}
+bool Inside(const Box& inner, const Box& outer) {
+  return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] &&
+         inner[3] <= outer[3];
+}
+
 TEST(AssetsTest, EveryPictureHasItsSizeDepthAndSeeThroughColour) {
   struct Case {
     std::string name;
@@ -122,11 +140,31 @@ TEST(AssetsTest, EveryPictureHasItsSizeDepthAndSeeThroughColour) {
     Rgb bottom_left;
   };
   const Case cases[] = {
-      {"main background", MainBackground(), 393, 292, 24, false, {}},
-      {"main highlight", MainHighlight(), 71, 71, 24, true, kWhite},
-      {"sun icon", SunIcon(), 32, 16, 4, true, kPurple},
-      {"about background", AboutBackground(), 377, 233, 24, false, {}},
-      {"about highlight", AboutHighlight(), 44, 35, 24, false, {}},
+      {"main background",
+       MainBackground(),
+       layout::kMainBackgroundPicture.width,
+       layout::kMainBackgroundPicture.height,
+       24,
+       false,
+       {}},
+      {"main highlight", MainHighlight(), layout::kOkHighlightPictureSize,
+       layout::kOkHighlightPictureSize, 24, true, kWhite},
+      {"sun icon", SunIcon(), layout::kSunIconPicture.width, layout::kSunIconPicture.height, 4,
+       true, kPurple},
+      {"about background",
+       AboutBackground(),
+       layout::kAboutBackground.width,
+       layout::kAboutBackground.height,
+       24,
+       false,
+       {}},
+      {"about highlight",
+       AboutHighlight(),
+       layout::kAboutHighlightPicture.width,
+       layout::kAboutHighlightPicture.height,
+       24,
+       false,
+       {}},
       {"program icon", ProgramIcon(), 32, 32, 4, true, kPurple},
   };
   for (const Case& c : cases) {
@@ -144,22 +182,16 @@ TEST(AssetsTest, EveryPictureHasItsSizeDepthAndSeeThroughColour) {
 TEST(AssetsTest, OkButtonSitsInItsBoxes) {
   Picture bg = ReadBmp(MainBackground());
   Box letters = bg.Box(IsRed);
-  EXPECT_GE(letters[0], 315);
-  EXPECT_GE(letters[1], 231);
-  EXPECT_LE(letters[2], 344);
-  EXPECT_LE(letters[3], 245);
+  EXPECT_TRUE(Inside(letters, BoxOf(layout::kOkLetters)));
   EXPECT_GE(letters[2] - letters[0], 24) << "the letters fill their box";
   EXPECT_GE(letters[3] - letters[1], 11);
   Box ring = bg.Box(IsOrange);
-  EXPECT_GE(ring[0], 299);
-  EXPECT_GE(ring[1], 204);
-  EXPECT_LE(ring[2], 363);
-  EXPECT_LE(ring[3], 271);
+  EXPECT_TRUE(Inside(ring, RingBox()));
   EXPECT_GE(ring[2] - ring[0], 60) << "the ring goes round the sphere";
 }
 
 TEST(AssetsTest, LitOkButtonLinesUpWithTheUnlitOne) {
-  const int kLeft = 296, kTop = 205;
+  const int kLeft = layout::kOkHighlight.left, kTop = layout::kOkHighlight.top;
   Picture bg = ReadBmp(MainBackground());
   Picture lit = ReadBmp(MainHighlight());
   Box letters = lit.Box(IsRed);
@@ -167,16 +199,18 @@ TEST(AssetsTest, LitOkButtonLinesUpWithTheUnlitOne) {
             bg.Box(IsRed));
   // Opaque only over the ring's box; white all around.
   Box opaque = lit.Box([](Rgb c) { return !IsWhite(c); });
-  EXPECT_GE(opaque[0] + kLeft, 299);
-  EXPECT_GE(opaque[1] + kTop, 205);
-  EXPECT_LE(opaque[2] + kLeft, 363);
-  EXPECT_LE(opaque[3] + kTop, 271);
-  for (auto [x, y] : {std::pair{0, 0}, {70, 0}, {0, 70}, {70, 70}}) EXPECT_EQ(lit.At(x, y), kWhite);
-  // No see-through holes in the button itself.
+  EXPECT_TRUE(Inside({opaque[0] + kLeft, opaque[1] + kTop, opaque[2] + kLeft, opaque[3] + kTop},
+                     RingBox()));
+  const int last = lit.width - 1;
+  for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+    EXPECT_EQ(lit.At(x, y), kWhite);
+  }
+  // No see-through holes in the button itself, short of its rim.
+  const double solid = layout::kOkRingRadius - 1.4;
   for (int y = 0; y < lit.height; ++y)
     for (int x = 0; x < lit.width; ++x) {
-      double dx = x + kLeft + 0.5 - 331.5, dy = y + kTop + 0.5 - 238;
-      if (dx * dx + dy * dy < 31 * 31) {
+      double dx = x + kLeft + 0.5 - layout::kOkCentreX, dy = y + kTop + 0.5 - layout::kOkCentreY;
+      if (dx * dx + dy * dy < solid * solid) {
         EXPECT_NE(lit.At(x, y), kWhite) << x << "," << y;
       }
     }
@@ -187,25 +221,21 @@ TEST(AssetsTest, LitOkButtonLinesUpWithTheUnlitOne) {
 
 TEST(AssetsTest, AboutLetteringAndBlueButtonSitInTheirBoxes) {
   Picture bg = ReadBmp(AboutBackground());
-  auto in = [](Box inner, Box outer) {
-    return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] &&
-           inner[3] <= outer[3];
-  };
-  const Box kTitle = {19, 54, 358, 91}, kCredit = {88, 102, 290, 131};
+  const Box kTitle = BoxOf(layout::kAboutTitle), kCredit = BoxOf(layout::kAboutCredit);
   for (int y = 0; y < bg.height; ++y)
     for (int x = 0; x < bg.width; ++x)
       if (IsYellow(bg.At(x, y))) {
-        ASSERT_TRUE(in({x, y, x, y}, kTitle) || in({x, y, x, y}, kCredit)) << x << "," << y;
+        ASSERT_TRUE(Inside({x, y, x, y}, kTitle) || Inside({x, y, x, y}, kCredit)) << x << "," << y;
       }
   Box title = bg.Box(IsYellow);
   EXPECT_LE(title[0], 40) << "the title spans the banner";
   EXPECT_GE(title[2], 337);
-  EXPECT_TRUE(in(bg.Box(IsBlue), {318, 183, 362, 218}));
+  EXPECT_TRUE(Inside(bg.Box(IsBlue), BoxOf(layout::kBlueButton)));
   EXPECT_GE(bg.Box(IsBlue)[2] - bg.Box(IsBlue)[0], 35);
 }
 
 TEST(AssetsTest, LitBlueButtonLinesUpWithTheUnlitOne) {
-  const int kLeft = 319, kTop = 184;
+  const int kLeft = layout::kAboutHighlight.left, kTop = layout::kAboutHighlight.top;
   Picture bg = ReadBmp(AboutBackground());
   Picture lit = ReadBmp(AboutHighlight());
   // The frame's right and bottom edges are the same pixels in both.

@@ -3,27 +3,32 @@
 # The real program in a real X session (Xvfb, openbox), driven by xdotool
 # like a player would, in a freshly prepared game folder; checked by the mount
 # file's bytes, the exit code and the pixels on screen.
-# kelini_test.sh KELINI SKIN_PIXELS
+# kelini_test.sh KELINI SKIN_PIXELS SKIN_LAYOUT
 #   {save|missing-mount-file|about|wm-close|skin|terminate|no-display}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
 program=$1
 skin_pixels=$2
-case_name=$3
+case_name=$4
+e2e_load_layout "$3"
 out=$E2E_TMP/kelini.out
 game=$E2E_TMP/game
 mkdir "$game"
 
 # The screen, and where the two windows must come up: centred.
 readonly kScreenWidth=1024 kScreenHeight=768
-readonly kMainLeft=$(((kScreenWidth - 394) / 2)) kMainTop=$(((kScreenHeight - 289) / 2))
-readonly kAboutLeft=$(((kScreenWidth - 377) / 2)) kAboutTop=$(((kScreenHeight - 234) / 2))
+read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
+read -r kAboutWidth kAboutHeight <<<"${E2E_LAYOUT[about-client]}"
+readonly kMainSize=${kMainWidth}x$kMainHeight kAboutSize=${kAboutWidth}x$kAboutHeight
+readonly kMainLeft=$(((kScreenWidth - kMainWidth) / 2)) kMainTop=$(((kScreenHeight - kMainHeight) / 2))
+readonly kAboutLeft=$(((kScreenWidth - kAboutWidth) / 2))
+readonly kAboutTop=$(((kScreenHeight - kAboutHeight) / 2))
 # Client points of the main window: inside the OK button's hot-spot, on the
 # sun icon, and over plain background.
-readonly kHotSpot="327 238" kSunIcon="368 24" kBackground="250 100"
+readonly kHotSpot=${E2E_LAYOUT[ok-button]} kSunIcon=${E2E_LAYOUT[sun-icon]} kBackground="250 100"
 # Client point inside the About window's hot-spot.
-readonly kAboutHotSpot="340 200"
+readonly kAboutHotSpot=${E2E_LAYOUT[about-button]}
 
 # Writes the mount file from its lines, each ended by CR LF.
 write_mount_file() {
@@ -59,8 +64,8 @@ windows_sized() {
     fi
   done
 }
-main_window_up() { [ -n "$(windows_sized 394x289)" ]; }
-error_box_up() { [ -n "$(windows_sized ! 394x289)" ]; }
+main_window_up() { [ -n "$(windows_sized "$kMainSize")" ]; }
+error_box_up() { [ -n "$(windows_sized ! "$kMainSize")" ]; }
 error_box_gone() { ! error_box_up; }
 about_up() { xdotool search --onlyvisible --name '^Form2$' >/dev/null 2>&1; }
 about_gone() { ! about_up; }
@@ -69,9 +74,9 @@ active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Waits for the main window and checks that it is borderless and centred.
 wait_main_window() {
   e2e_until "$E2E_TIMEOUT" "the main window" main_window_up
-  main=$(windows_sized 394x289 | head -n1)
+  main=$(windows_sized "$kMainSize" | head -n1)
   read -r x y w h < <(e2e_window_rect "$main")
-  [ "$x $y ${w}x$h" = "$kMainLeft $kMainTop 394x289" ] || e2e_fail "main window at $x $y ${w}x$h"
+  [ "$x $y ${w}x$h" = "$kMainLeft $kMainTop $kMainSize" ] || e2e_fail "main window at $x $y ${w}x$h"
 }
 
 # Screen point of the main window's client point X Y, as "X,Y".
@@ -82,12 +87,11 @@ point_to() {
 }
 click_on() { point_to "$1" && xdotool click "${2:-1}"; }
 
-# The check list: rows of 13 pixels inside a 2-pixel frame at 16, 48; each
-# row's check box at its left, 1 pixel in. A tick pixel in the box's middle
-# is black when ticked, white when not; the box's corner is white for any
-# entry and the list's silver where there is none.
-check_box() { at 21 $((52 + 13 * $1)); }
-tick_of() { at 25 $((56 + 13 * $1)); }
+# The check list's row N: the middle of its check box is black when ticked,
+# white when not; the first pixel inside the box is white for any entry and
+# the list's silver where there is none.
+check_box() { at ${E2E_LAYOUT[check-box.$1]}; }
+tick_of() { at ${E2E_LAYOUT[tick.$1]}; }
 expect_ticks() {  # one 1 or 0 a row, from the top
   local row=0 t points=()
   for t in "$@"; do
@@ -104,17 +108,19 @@ expect_ticks() {  # one 1 or 0 a row, from the top
 # the sun icon where it is not purple, the window colour in the last column,
 # else the background. Only for points that no label or list covers.
 skin_colour() {
-  local x=$1 y=$2 lit=$3 colour
-  if ((x == 393)); then
+  local x=$1 y=$2 lit=$3 colour left top width height
+  if ((x == ${E2E_LAYOUT[window-colour-column]})); then
     "$skin_pixels" window-colour
     return
   fi
-  if ((lit && x >= 296 && x < 296 + 71 && y >= 205 && y < 205 + 71)); then
-    colour=$("$skin_pixels" "main-highlight:$((x - 296)),$((y - 205))")
+  read -r left top width height <<<"${E2E_LAYOUT[ok-highlight-shown]}"
+  if ((lit && x >= left && x < left + width && y >= top && y < top + height)); then
+    colour=$("$skin_pixels" "main-highlight:$((x - left)),$((y - top))")
     [ "$colour" != ffffff ] && { echo "$colour"; return; }
   fi
-  if ((x >= 360 && x < 377 && y >= 16 && y < 32)); then
-    colour=$("$skin_pixels" "sun-icon:$((x - 360)),$((y - 16))")
+  read -r left top width height <<<"${E2E_LAYOUT[sun-icon-shown]}"
+  if ((x >= left && x < left + width && y >= top && y < top + height)); then
+    colour=$("$skin_pixels" "sun-icon:$((x - left)),$((y - top))")
     [ "$colour" != 800080 ] && { echo "$colour"; return; }
   fi
   "$skin_pixels" "main-background:$x,$y"
@@ -197,7 +203,7 @@ case $case_name in
     start_program
     wait_main_window
     e2e_until "$E2E_TIMEOUT" "the error box" error_box_up
-    box=$(windows_sized ! 394x289 | head -n1)
+    box=$(windows_sized ! "$kMainSize" | head -n1)
     e2e_until "$E2E_TIMEOUT" "the error box to take the focus" active_is "$box"
     xdotool key Return
     e2e_until "$E2E_TIMEOUT" "the error box to go" error_box_gone
@@ -220,12 +226,13 @@ case $case_name in
       e2e_until "$E2E_TIMEOUT" "the About window" about_up
       about=$(xdotool search --onlyvisible --name '^Form2$' | head -n1)
       read -r x y w h < <(e2e_window_rect "$about")
-      [ "$x $y ${w}x$h" = "$kAboutLeft $kAboutTop 377x234" ] ||
+      [ "$x $y ${w}x$h" = "$kAboutLeft $kAboutTop $kAboutSize" ] ||
         e2e_fail "About window at $x $y ${w}x$h"
       read -r ax ay <<<"$kAboutHotSpot"
+      read -r hx hy _ <<<"${E2E_LAYOUT[about-highlight]}"
       e2e_expect_pixels "$(about_at "$ax" "$ay")=$("$skin_pixels" "about-background:$ax,$ay")"
       point_to "$(about_at "$ax" "$ay")"
-      e2e_expect_pixels "$(about_at "$ax" "$ay")=$("$skin_pixels" "about-highlight:$((ax - 319)),$((ay - 184))")"
+      e2e_expect_pixels "$(about_at "$ax" "$ay")=$("$skin_pixels" "about-highlight:$((ax - hx)),$((ay - hy))")"
       xdotool click 1
       e2e_until "$E2E_TIMEOUT" "the About window to close ($showing showing)" about_gone
       e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
@@ -254,17 +261,29 @@ case $case_name in
     start_program
     wait_main_window
     expect_ticks 1
-    points=(250,100 300,150 392,288 393,0 393,144 393,288 361,17 368,24 376,31 360,32
-            327,238 331,240 297,206 366,275 368,277 305,214 349,261)
+    # Plain background, each side of the window colour's column, the sun
+    # icon's corners and middle, the hot-spot's inner corners, and the
+    # highlight picture's corners and its control's far one.
+    column=${E2E_LAYOUT[window-colour-column]}
+    read -r sx sy sw sh <<<"${E2E_LAYOUT[sun-icon-shown]}"
+    read -r hx hy hw hh <<<"${E2E_LAYOUT[ok-highlight-shown]}"
+    read -r cx cy cw ch <<<"${E2E_LAYOUT[ok-highlight]}"
+    read -r kl kt kr kb <<<"${E2E_LAYOUT[ok-hot-spot]}"
+    points=(250,100 300,150 $((column - 1)),$((kMainHeight - 1)) "$column,0"
+            "$column,$((kMainHeight / 2))" "$column,$((kMainHeight - 1))"
+            $((sx + 1)),$((sy + 1)) "$(tr ' ' , <<<"$kSunIcon")" $((sx + sw - 1)),$((sy + sh - 1))
+            "$sx,$((sy + sh))" "$(tr ' ' , <<<"$kHotSpot")" 331,240
+            $((hx + 1)),$((hy + 1)) $((hx + hw - 1)),$((hy + hh - 1))
+            $((cx + cw - 1)),$((cy + ch - 1)) $((kl + 1)),$((kt + 1)) $((kr - 1)),$((kb - 1)))
     expect_skin 0 "${points[@]}"
     light_ok_button
     expect_skin 1 "${points[@]}"
     # Inside the highlight's rectangle but off the hot-spot: still lit.
-    point_to "$(at 300 210)"
-    point_to "$(at 366 276)"
+    point_to "$(at $((cx + 4)) $((cy + 5)))"
+    point_to "$(at $((cx + cw - 3)) $((cy + ch - 2)))"
     expect_skin 1 "${points[@]}"
     # Over the background again: unlit.
-    point_to "$(at 290 210)"
+    point_to "$(at $((cx - 6)) $((cy + 5)))"
     expect_skin 0 "${points[@]}"
     wmctrl -i -c "$main"
     expect_exit_code_0

@@ -9,6 +9,7 @@
 #   id=$(e2e_wait_window "Title")
 #   e2e_expect_pixel 110 110 ff0000
 #   e2e_wait_exit "$E2E_PID"   # sets E2E_EXIT_CODE, or fails after the timeout
+#   e2e_load_layout skin_layout   # the windows' layout into E2E_LAYOUT
 #
 # Every process started here is ended by its id when the script exits. Each
 # wait takes an optional timeout in seconds (E2E_TIMEOUT, 10, by default).
@@ -149,6 +150,16 @@ e2e_signal_caught() {
     [ "$key" = SigCgt: ] && return $(((0x$value & (1 << (signal - 1))) == 0))
   done <"/proc/$pid/status" 2>/dev/null
   return 1
+}
+
+# The windows' layout as tools/skin_layout prints it: E2E_LAYOUT[NAME] holds
+# NAME's numbers ("X Y" for a point, "X Y WIDTH HEIGHT" for a rectangle).
+# e2e_load_layout command...   (skin_layout, or a runner and it)
+declare -A E2E_LAYOUT=()
+e2e_load_layout() {
+  local name numbers
+  while read -r name numbers; do E2E_LAYOUT[$name]=$numbers; done < <("$@" | tr -d '\r')
+  [ -n "${E2E_LAYOUT[main-client]:-}" ] || e2e_fail "no layout from $*"
 }
 
 # Takes a screenshot of the whole screen into E2E_SHOT.

@@ -107,19 +107,21 @@ TEST(AboutWindowTest, BottomRowShowsTheWindowColourAndTheLitButtonItsBitmap) {
   run.Move(Window::kAbout, kAboutButton);
   EXPECT_FALSE(run.Run());
   const toolkit::Bitmap& lit = run.Frame(Window::kAbout);
-  ASSERT_EQ(lit.Width(), 377);
-  ASSERT_EQ(lit.Height(), 234);
-  const std::vector<toolkit::Color> window_colour(377, ui::Form2->Color());
-  EXPECT_EQ(Region(lit, {0, 233, 377, 1}), window_colour);
+  const toolkit::Size client = ui::layout::kAboutClient;
+  ASSERT_EQ(lit.Width(), client.width);
+  ASSERT_EQ(lit.Height(), client.height);
+  const std::vector<toolkit::Color> window_colour(client.width, ui::Form2->Color());
+  EXPECT_EQ(Region(lit, {0, client.height - 1, client.width, 1}), window_colour);
   EXPECT_EQ(ui::Form2->Color(), toolkit::kColorBtnFace);
 
   const toolkit::Bitmap& background = ui::Form2->Image1->Picture().Bitmap();
   const toolkit::Bitmap& highlight = ui::Form2->Image2->Picture().Bitmap();
-  const toolkit::Rect button{319, 184, 50, 41};
+  const toolkit::Rect button = ui::layout::kAboutHighlight;
   EXPECT_EQ(Region(unlit, button), Region(background, button));
   // Opaque, drawn at the control's top-left; the 6-pixel strips at its right
   // and bottom show the background.
-  EXPECT_EQ(Region(lit, button), Region(Compose(unlit, highlight, {319, 184}, false), button));
+  EXPECT_EQ(Region(lit, button),
+            Region(Compose(unlit, highlight, {button.left, button.top}, false), button));
   EXPECT_NE(Region(lit, button), Region(unlit, button));
 }
 

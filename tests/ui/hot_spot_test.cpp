@@ -17,8 +17,7 @@ using toolkit::MouseButton;
 using toolkit::Point;
 using toolkit::Rect;
 
-constexpr Rect kMainHighlight{296, 205, 73, 73};
-constexpr Rect kAboutHighlight{319, 184, 50, 41};
+namespace layout = ui::layout;
 constexpr uint32_t kHeld = toolkit::kLeftButton;
 constexpr char kMountFile[] = "1\r\na.kel\r\n";
 
@@ -28,29 +27,37 @@ struct MoveCase {
   bool lit;
 };
 
+// The points just inside and just outside each edge of a hot-spot.
+std::vector<MoveCase> EdgeCases(Window window, const layout::HotSpot& h) {
+  return {
+      {window, {{h.left + 1, h.top + 1}}, true},  {window, {{h.right - 1, h.bottom - 1}}, true},
+      {window, {{h.left, h.top + 1}}, false},     {window, {{h.left + 1, h.top}}, false},
+      {window, {{h.right, h.bottom - 1}}, false}, {window, {{h.right - 1, h.bottom}}, false},
+  };
+}
+
 TEST(HotSpotTest, MovesOverTheBackgroundLightTheButtonOnlyInsideTheHotSpot) {
-  const std::vector<MoveCase> cases = {
-      {Window::kMain, {{305, 214}}, true},
-      {Window::kMain, {{349, 261}}, true},
-      {Window::kMain, {{304, 214}}, false},
-      {Window::kMain, {{305, 213}}, false},
-      {Window::kMain, {{350, 261}}, false},
-      {Window::kMain, {{349, 262}}, false},
+  const Rect ok = layout::kOkHighlight;
+  const Rect about = layout::kAboutHighlight;
+  const Point ok_corner{ok.left + 4, ok.top + 5};  // see-through, off the hot-spot
+  const Point ok_far_corner{ok.Right() - 1, ok.Bottom() - 1};
+  // Inside the About highlight's rectangle, beyond its bitmap.
+  const Point about_strip{about.left + layout::kAboutHighlightPicture.width + 2,
+                          about.top + layout::kAboutHighlightPicture.height + 3};
+  std::vector<MoveCase> cases = EdgeCases(Window::kMain, layout::kOkHotSpot);
+  for (const MoveCase& c : EdgeCases(Window::kAbout, layout::kAboutHotSpot)) cases.push_back(c);
+  const std::vector<MoveCase> more = {
       // Once lit, a see-through corner of the highlight still belongs to it;
       // the next move over the background puts it out.
-      {Window::kMain, {{320, 230}, {300, 210}}, true},
-      {Window::kMain, {{320, 230}, {300, 210}, {290, 210}}, false},
-      {Window::kMain, {{320, 230}, {368, 277}}, true},
-      {Window::kAbout, {{319, 185}}, true},
-      {Window::kAbout, {{359, 216}}, true},
-      {Window::kAbout, {{318, 200}}, false},
-      {Window::kAbout, {{360, 216}}, false},
-      {Window::kAbout, {{359, 217}}, false},
+      {Window::kMain, {kOkButton, ok_corner}, true},
+      {Window::kMain, {kOkButton, ok_corner, {ok.left - 6, ok_corner.y}}, false},
+      {Window::kMain, {kOkButton, ok_far_corner}, true},
       // The strip of the highlight's rectangle that its bitmap leaves
       // uncovered still belongs to it.
-      {Window::kAbout, {{340, 200}, {365, 222}}, true},
-      {Window::kAbout, {{340, 200}, {365, 222}, {370, 222}}, false},
+      {Window::kAbout, {kAboutButton, about_strip}, true},
+      {Window::kAbout, {kAboutButton, about_strip, {about.Right() + 1, about_strip.y}}, false},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   for (const MoveCase& c : cases) {
     std::string trace = c.window == Window::kMain ? "main:" : "about:";
     for (Point p : c.moves) trace += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
@@ -63,7 +70,7 @@ TEST(HotSpotTest, MovesOverTheBackgroundLightTheButtonOnlyInsideTheHotSpot) {
     for (Point p : c.moves) run.Move(c.window, p);
     EXPECT_FALSE(run.Run());
     EXPECT_EQ(run.Lit(c.window), c.lit);
-    const Rect highlight = c.window == Window::kMain ? kMainHighlight : kAboutHighlight;
+    const Rect highlight = c.window == Window::kMain ? ok : about;
     const bool shows_background =
         Region(run.Frame(c.window), highlight) == Region(unlit, highlight);
     EXPECT_EQ(shows_background, !c.lit) << "the frame shows what Visible says";
@@ -79,8 +86,13 @@ struct GestureCase {
 };
 
 TEST(HotSpotTest, PressDragReleaseOutcomes) {
-  const Point main_corner{298, 207};  // a see-through corner of the lit button
-  const Point about_strip{366, 223};  // the strip the About highlight leaves bare
+  const Rect ok = layout::kOkHighlight;
+  const Rect about = layout::kAboutHighlight;
+  const Point main_corner{ok.left + 2, ok.top + 2};   // a see-through corner of the lit button
+  const Point off_hot_spot{ok.left + 4, ok.top + 5};  // in the highlight, off the hot-spot
+  // The strip the About highlight leaves bare.
+  const Point about_strip{about.left + layout::kAboutHighlightPicture.width + 3,
+                          about.top + layout::kAboutHighlightPicture.height + 4};
   const std::vector<GestureCase> cases = {
       {"main: press and release on the lit button", Window::kMain,
        [&](UiRun& r) {
@@ -107,12 +119,12 @@ TEST(HotSpotTest, PressDragReleaseOutcomes) {
        true, true},
       {"main: press on the background, drag through the hot-spot and off it, release",
        Window::kMain,
-       [](UiRun& r) {
+       [&](UiRun& r) {
          r.Press(Window::kMain, kMainBackground);
          r.Move(Window::kMain, kOkButton, kHeld);
          r.Move(Window::kMain, {-20, 400}, kHeld);
-         r.Move(Window::kMain, {300, 210}, kHeld);
-         r.Release(Window::kMain, {300, 210});
+         r.Move(Window::kMain, off_hot_spot, kHeld);
+         r.Release(Window::kMain, off_hot_spot);
        },
        false, false},
       {"main: click on the background, button unlit", Window::kMain,
@@ -203,8 +215,9 @@ TEST(HotSpotTest, LightingALitButtonAgainRepaintsNothing) {
   run.Press(Window::kMain, kMainBackground);
   run.Move(Window::kMain, kOkButton, kHeld);
   run.Then([&] { presents_lit = presents(); });
-  run.Move(Window::kMain, {306, 215}, kHeld);
-  run.Move(Window::kMain, {348, 260}, kHeld);
+  const layout::HotSpot& h = layout::kOkHotSpot;
+  run.Move(Window::kMain, {h.left + 2, h.top + 2}, kHeld);
+  run.Move(Window::kMain, {h.right - 2, h.bottom - 2}, kHeld);
   run.Then([&] { presents_after = presents(); });
   EXPECT_FALSE(run.Run());
   EXPECT_TRUE(run.Lit(Window::kMain));

@@ -186,8 +186,9 @@ TEST(MainWindowRunTest, TickShowsInTheFrameAtOnce) {
   run.ClickRow(0, 5);
   run.Then([&] { after = run.Frame(Window::kMain); });
   run.Run();
-  // The check box's interior, 1 pixel from the row's left and at its top.
-  const toolkit::Rect box{kRowLeft + 1 + 2, kRowTop + 2, 9, 9};
+  // The check box's interior, inside its 2-pixel frame.
+  const toolkit::Rect check_box = ui::layout::MountListCheckBox(0);
+  const toolkit::Rect box{check_box.left + 2, check_box.top + 2, 9, 9};
   EXPECT_NE(Region(before, box), Region(after, box));
   const std::vector<toolkit::Color> white(81, toolkit::kColorWindow);
   EXPECT_EQ(Region(before, box), white);
@@ -332,10 +333,11 @@ TEST(MainWindowPixelsTest, RightmostColumnShowsTheWindowColour) {
   run.WriteFile("kel.ini", "0\r\n");
   run.Run();
   const toolkit::Bitmap& frame = run.Frame(Window::kMain);
-  ASSERT_EQ(frame.Width(), 394);
-  ASSERT_EQ(frame.Height(), 289);
-  const std::vector<toolkit::Color> window_colour(289, ui::Form1->Color());
-  EXPECT_EQ(Region(frame, {393, 0, 1, 289}), window_colour);
+  const toolkit::Size client = ui::layout::kMainClient;
+  ASSERT_EQ(frame.Width(), client.width);
+  ASSERT_EQ(frame.Height(), client.height);
+  const std::vector<toolkit::Color> window_colour(client.height, ui::Form1->Color());
+  EXPECT_EQ(Region(frame, {client.width - 1, 0, 1, client.height}), window_colour);
   EXPECT_EQ(ui::Form1->Color(), toolkit::kColorBtnFace);
 }
 
@@ -353,13 +355,14 @@ TEST(MainWindowPixelsTest, LitButtonShowsTheBackgroundThroughItsWhiteCorners) {
 
   const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
   const toolkit::Bitmap& highlight = ui::Form1->Image2->Picture().Bitmap();
-  const toolkit::Rect button{296, 205, 73, 73};
+  const toolkit::Rect button = ui::layout::kOkHighlight;
   EXPECT_EQ(Region(unlit, button), Region(Compose(unlit, background, {0, 0}, false), button));
-  EXPECT_EQ(Region(lit, button), Region(Compose(unlit, highlight, {296, 205}, true), button));
+  EXPECT_EQ(Region(lit, button),
+            Region(Compose(unlit, highlight, {button.left, button.top}, true), button));
   EXPECT_NE(Region(lit, button), Region(unlit, button));
   // A white corner of the highlight shows the painted button beneath.
   EXPECT_EQ(highlight.At(0, 0), toolkit::Rgb(255, 255, 255));
-  EXPECT_EQ(lit.At(296, 205), background.At(296, 205));
+  EXPECT_EQ(lit.At(button.left, button.top), background.At(button.left, button.top));
   EXPECT_EQ(Region(unlit_again, button), Region(unlit, button));
 }
 
@@ -375,7 +378,7 @@ TEST(MainWindowPixelsTest, CountLabelGrowsToTheRightOf144) {
     run.WriteFile("kel.ini", bytes);
     run.Run();
     EXPECT_EQ(run.CountLabel(), std::to_string(names));
-    EXPECT_EQ(ui::Form1->Label2->Left(), 144);
+    EXPECT_EQ(ui::Form1->Label2->Left(), ui::layout::kCount.left);
     const toolkit::Bitmap& frame = run.Frame(Window::kMain);
     const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
     const int from = ui::Form1->Label1->Left() + ui::Form1->Label1->Width();
@@ -409,7 +412,8 @@ TEST(MainWindowPixelsTest, SixteenEntriesBringTheScrollBar) {
     EXPECT_EQ(ui::Form1->ListBox1->ScrollBarVisible(), names >= 16);
     const toolkit::Bitmap& frame = run.Frame(Window::kMain);
     // A column in the scroll bar's place, over the rows.
-    const int bar_x = 16 + 177 - 2 - toolkit::TCheckListBox::kScrollBarWidth / 2;
+    const int bar_x = ui::layout::kMountList.Right() - toolkit::TCheckListBox::kFrameWidth -
+                      toolkit::TCheckListBox::kScrollBarWidth / 2;
     // Below the first row, which carries the focus rectangle.
     int silver = 0;
     for (int y = kRowTop + kRowHeight; y < kRowTop + 15 * kRowHeight; ++y) {
@@ -436,8 +440,9 @@ TEST(MainWindowPixelsTest, LongEntryIsCutAtTheListsEdge) {
   EXPECT_FALSE(ui::Form1->ListBox1->ScrollBarVisible());
   // Right of the list and below it, only the background picture.
   const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
-  for (const toolkit::Rect& beside :
-       {toolkit::Rect{16 + 177, 48, 40, 201}, toolkit::Rect{16, 48 + 201, 177, 4}}) {
+  const toolkit::Rect list = ui::layout::kMountList;
+  for (const toolkit::Rect& beside : {toolkit::Rect{list.Right(), list.top, 40, list.height},
+                                      toolkit::Rect{list.left, list.Bottom(), list.width, 4}}) {
     EXPECT_EQ(Region(run.Frame(Window::kMain), beside), Region(background, beside));
   }
 }

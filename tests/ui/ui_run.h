@@ -21,6 +21,7 @@
 #include "toolkit/backends/headless/headless_backend.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/font.h"
+#include "ui/layout.h"
 
 namespace ui_test {
 
@@ -41,16 +42,19 @@ struct ErrorBoxSeen {
 };
 std::ostream& operator<<(std::ostream& out, const ErrorBoxSeen& box);
 
-// Points of the two windows' layouts.
-inline constexpr toolkit::Point kOkButton{327, 237};  // inside the main hot-spot
-inline constexpr toolkit::Point kSunIcon{368, 24};
-inline constexpr toolkit::Point kAboutButton{340, 200};  // inside the About hot-spot
+// Points of the two windows' layouts: the hot-spots' and the sun icon's
+// middles, and plain background.
+inline constexpr toolkit::Point kOkButton = ui::layout::kOkHotSpot.Centre();
+inline constexpr toolkit::Point kSunIcon{
+    ui::layout::kSunIcon.left + ui::layout::kSunIcon.width / 2,
+    ui::layout::kSunIcon.top + ui::layout::kSunIcon.height / 2};
+inline constexpr toolkit::Point kAboutButton = ui::layout::kAboutHotSpot.Centre();
 inline constexpr toolkit::Point kMainBackground{250, 100};
 inline constexpr toolkit::Point kAboutBackground{100, 150};
 // The check list's first row: its left edge and top in the main window.
-inline constexpr int kRowLeft = 16 + 2;
-inline constexpr int kRowTop = 48 + 2;
-inline constexpr int kRowHeight = 13;
+inline constexpr int kRowLeft = ui::layout::MountListRow(0).left;
+inline constexpr int kRowTop = ui::layout::MountListRow(0).top;
+inline constexpr int kRowHeight = ui::layout::kMainLineHeight;
 
 class UiRun {
  public:

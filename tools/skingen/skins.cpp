@@ -6,10 +6,13 @@
 #include <stdexcept>
 
 #include "tools/skingen/lettering.h"
+#include "ui/layout.h"
 
 namespace skingen {
 
 namespace {
+
+namespace layout = ui::layout;
 
 constexpr float kPi = 3.14159265f;
 
@@ -177,9 +180,9 @@ Shape Gear(float cx, float cy, float radius) {
 
 // ---- The round OK button ----
 
-constexpr float kOkX = 331.5f, kOkY = 238.0f;  // centre
-constexpr float kRingOuter = 32.4f, kRingInner = 24.6f, kSphere = 23.2f;
-constexpr int kLettersLeft = 315, kLettersTop = 231, kLettersWidth = 30, kLettersHeight = 15;
+constexpr float kOkX = layout::kOkCentreX, kOkY = layout::kOkCentreY;
+constexpr float kRingOuter = layout::kOkRingRadius, kRingInner = 24.6f, kSphere = 23.2f;
+constexpr toolkit::Rect kLetters = layout::kOkLetters;
 
 void OkButton(Image& image, const std::string& font_path, bool lit) {
   const int w = image.Width(), h = image.Height();
@@ -218,10 +221,10 @@ void OkButton(Image& image, const std::string& font_path, bool lit) {
   });
 
   // The red letters, with a faint shadow.
-  Field ink = LetterToFit(font_path, "OK", kLettersWidth, kLettersHeight);
-  int left = std::clamp(int(std::lround(kOkX - ink.Width() / 2.0f)), kLettersLeft,
-                        kLettersLeft + kLettersWidth - ink.Width());
-  int top = kLettersTop + (kLettersHeight - ink.Height() + 1) / 2;
+  Field ink = LetterToFit(font_path, "OK", kLetters.width, kLetters.height);
+  int left = std::clamp(int(std::lround(kOkX - ink.Width() / 2.0f)), kLetters.left,
+                        kLetters.Right() - ink.Width());
+  int top = kLetters.top + (kLetters.height - ink.Height() + 1) / 2;
   Field letters = Place(ink, w, h, left, top);
   Field shadow = Subtract(Shift(letters, 1, 1), letters);
   Fill(image, shadow, lit ? FromBytes(150, 100, 20) : FromBytes(110, 110, 116));
@@ -233,7 +236,9 @@ void OkButton(Image& image, const std::string& font_path, bool lit) {
 
 // ---- The blue square button ----
 
-constexpr float kBlueLeft = 318, kBlueTop = 183, kBlueRight = 363, kBlueBottom = 219;
+constexpr float kBlueLeft = layout::kBlueButton.left, kBlueTop = layout::kBlueButton.top,
+                kBlueRight = layout::kBlueButton.Right(),
+                kBlueBottom = layout::kBlueButton.Bottom();
 
 void BlueButton(Image& image, bool lit) {
   const int w = image.Width(), h = image.Height();
@@ -294,7 +299,7 @@ void KeepOffWhite(Image& image) {
 }  // namespace
 
 Image MainBackground(const std::string& font_path, bool lit) {
-  const int w = kMainWidth, h = kMainHeight;
+  const int w = layout::kMainBackgroundPicture.width, h = layout::kMainBackgroundPicture.height;
   // The dark console: a strip along the top for the heading, the count and
   // the sun icon, a column down the left for the list, and a strip along the
   // bottom for the instruction.
@@ -303,40 +308,42 @@ Image MainBackground(const std::string& font_path, bool lit) {
           Coverage(w, h, Box(8, 250, 266, 281, 5)));
   Image image = SteelPlate(w, h, Blur(console, 1));
   Recess(image, console, 2.5f);
-  // The well the check list sits in.
-  Field well = Coverage(w, h, Box(13, 45, 196, 252, 2));
+  // The well the check list sits in, 3 pixels wider all round.
+  const toolkit::Rect list = layout::kMountList;
+  Field well =
+      Coverage(w, h, Box(list.left - 3, list.top - 3, list.Right() + 3, list.Bottom() + 3, 2));
   Fill(image, well, FromBytes(14, 18, 15));
   Recess(image, well, 2);
   Emblem(image, 326, 124, 36);
   OkButton(image, font_path, lit);
-  Frame(image, w, kMainShownHeight);
+  Frame(image, w, layout::kMainBackground.height);
   KeepOffWhite(image);
   return image;
 }
 
 Image MainHighlight(const std::string& font_path) {
   Image lit = MainBackground(font_path, true);
-  Image out =
-      lit.Crop(kMainHighlightLeft, kMainHighlightTop, kMainHighlightSize, kMainHighlightSize);
+  const toolkit::Point at{layout::kOkHighlight.left, layout::kOkHighlight.top};
+  const int size = layout::kOkHighlightPictureSize;
+  Image out = lit.Crop(at.x, at.y, size, size);
   // Only the button is opaque; all around it the background shows.
-  Field button = Coverage(kMainWidth, kMainHeight, Disc(kOkX, kOkY, kRingOuter));
+  Field button = Coverage(lit.Width(), lit.Height(), Disc(kOkX, kOkY, kRingOuter));
   for (int y = 0; y < out.Height(); ++y)
     for (int x = 0; x < out.Width(); ++x)
-      if (button.At(kMainHighlightLeft + x, kMainHighlightTop + y) == 0) out.Ref(x, y) = {1, 1, 1};
+      if (button.At(at.x + x, at.y + y) == 0) out.Ref(x, y) = {1, 1, 1};
   return out;
 }
 
 Image AboutBackground(const std::string& font_path, bool lit) {
-  const int w = kAboutWidth, h = kAboutHeight;
+  const int w = layout::kAboutBackground.width, h = layout::kAboutBackground.height;
   Field banner = Coverage(w, h, Box(10, 44, 367, 141, 6));
   Image image = SteelPlate(w, h, Blur(banner, 1));
   Recess(image, banner, 2.5f);
 
   // The title and the credit: yellow, outlined dark, with a drop shadow.
-  auto lettering = [&](const std::string& text, int left, int top, int width, int height,
-                       float x_scale) {
-    Field ink = LetterToFit(font_path, text, width, height, 1, x_scale);
-    int x = left + (width - ink.Width()) / 2, y = top + (height - ink.Height()) / 2;
+  auto lettering = [&](const std::string& text, const toolkit::Rect& box, float x_scale) {
+    Field ink = LetterToFit(font_path, text, box.width, box.height, 1, x_scale);
+    int x = box.left + (box.width - ink.Width()) / 2, y = box.top + (box.height - ink.Height()) / 2;
     Field letters = Place(ink, w, h, x, y);
     Field outline = Min(Blur(letters, 0.8f), Ones(w, h));
     for (int j = 0; j < h; ++j)
@@ -349,8 +356,8 @@ Image AboutBackground(const std::string& font_path, bool lit) {
                       : Mix(FromBytes(255, 222, 40), FromBytes(236, 160, 0), (t - 0.5f) * 2);
     });
   };
-  lettering("Kel Ini Manager for ZRK3", 19, 54, 340, 38, 0.92f);
-  lettering("Made for ZRK3 players", 88, 102, 203, 30, 1);
+  lettering("Kel Ini Manager for ZRK3", layout::kAboutTitle, 0.92f);
+  lettering("Made for ZRK3 players", layout::kAboutCredit, 1);
 
   Emblem(image, 48, 196, 24);
   BlueButton(image, lit);
@@ -360,7 +367,8 @@ Image AboutBackground(const std::string& font_path, bool lit) {
 
 Image AboutHighlight(const std::string& font_path) {
   return AboutBackground(font_path, true)
-      .Crop(kAboutHighlightLeft, kAboutHighlightTop, kAboutHighlightWidth, kAboutHighlightHeight);
+      .Crop(layout::kAboutHighlight.left, layout::kAboutHighlight.top,
+            layout::kAboutHighlightPicture.width, layout::kAboutHighlightPicture.height);
 }
 
 IndexedImage SunIcon() {

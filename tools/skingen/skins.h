@@ -12,14 +12,6 @@
 
 namespace skingen {
 
-// Where each button sits in its background picture, and where its lit copy
-// lies over it.
-inline constexpr int kMainWidth = 393, kMainHeight = 292, kMainShownHeight = 289;
-inline constexpr int kMainHighlightLeft = 296, kMainHighlightTop = 205, kMainHighlightSize = 71;
-inline constexpr int kAboutWidth = 377, kAboutHeight = 233;
-inline constexpr int kAboutHighlightLeft = 319, kAboutHighlightTop = 184;
-inline constexpr int kAboutHighlightWidth = 44, kAboutHighlightHeight = 35;
-
 // Raises std::runtime_error when the font cannot be loaded.
 Image MainBackground(const std::string& font_path, bool lit = false);
 // The lit button on pure white, which is see-through.

@@ -4,18 +4,18 @@
 # driven by xdotool and checked by the mount file's bytes, the exit code,
 # screen pixels and the error box's own texts (message_box_probe.exe).
 #
-#   kelini_e2e_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE PREFIX_DIR CASE
+#   kelini_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE SKIN_LAYOUT_EXE PREFIX_DIR CASE
 #
 # Cases: save, drag, missing, about, readonly, close, end-session, and the
 # shortcut's start-up show requests minimized and maximized. "readonly" runs
 # through as_user.sh, with that user's prefix in wine-user beside PREFIX_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-kelini=$1 probe=$2 prefix=$3 case=$4
+kelini=$1 probe=$2 skin_layout=$3 prefix=$4 case=$5
 
 if [ "$case" = readonly ] && [ "$(id -u)" -eq 0 ]; then
   home=$(dirname "$prefix")/wine-user
-  exec "$here/as_user.sh" "$home" bash "$0" "$kelini" "$probe" "$home/prefix" "$case"
+  exec "$here/as_user.sh" "$home" bash "$0" "$kelini" "$probe" "$skin_layout" "$home/prefix" "$case"
 fi
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
@@ -40,8 +40,8 @@ expect_bytes() {
   [ "$(bytes "$1")" = "$want" ] || e2e_fail "$1 holds [$(bytes "$1")], expected [$want]"
 }
 
-# The main window (394 x 289) or the About window (377 x 234) on screen:
-# "X Y" of its client area.
+# The main window or the About window, by its client size, on screen: "X Y"
+# of its client area.
 window_at() {
   wmctrl -lG | awk -v w="$1" -v h="$2" '$5 == w && $6 == h {print $3, $4; exit}'
 }
@@ -60,6 +60,12 @@ region_same() { ! region_differs "$@"; }
 # start_kelini [minimized|maximized]: as a shortcut so set would start it.
 start_kelini() {
   e2e_start_display 800x600
+  # Read on the display: a Wine program started without one would leave the
+  # prefix's session without it.
+  e2e_load_layout timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" "$skin_layout"
+  read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
+  read -r kAboutWidth kAboutHeight <<<"${E2E_LAYOUT[about-client]}"
+  read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
   cd "$game"
   if [ $# -eq 0 ]; then
     e2e_spawn "$E2E_TMP/kelini.out" "$here/../../testutil/wine_run.sh" "$prefix" "$kelini"
@@ -81,11 +87,24 @@ point() { xdotool mousemove $(($1 + $3)) $(($2 + $4)); }
 click() { point "$@"; xdotool click 1; sleep 0.2; }
 
 # Pixels of the main window: a check box's tick (row 0, 1, 2 of the list),
-# and the OK button's highlight rectangle.
-tick_x=25
-tick_y() { echo $((57 + 13 * $1)); }
-tick_pixel() { e2e_pixel $((MX + tick_x)) $((MY + $(tick_y "$1"))); }
-ok_rect() { echo $((MX + 296)) $((MY + 205)) 73 73; }
+# and the OK button's highlight rectangle. A click on a row's check box
+# toggles it.
+tick_pixel() {
+  local x y
+  read -r x y <<<"${E2E_LAYOUT[tick.$1]}"
+  e2e_pixel $((MX + x)) $((MY + y))
+}
+expect_tick() {
+  local x y
+  read -r x y <<<"${E2E_LAYOUT[tick.$1]}"
+  e2e_expect_pixel $((MX + x)) $((MY + y)) 000000
+}
+click_check_box() { click ${E2E_LAYOUT[check-box.$1]} "$MX" "$MY"; }
+ok_rect() {
+  local x y w h
+  read -r x y w h <<<"${E2E_LAYOUT[ok-highlight]}"
+  echo $((MX + x)) $((MY + y)) "$w" "$h"
+}
 
 # Waits for the error box, checks its caption, text, button, icon and owner,
 # and dismisses it with the Return key.
@@ -115,9 +134,9 @@ expect_exit_0() {
 tick_and_save() {
   [ "$(tick_pixel 0)" = 000000 ] || e2e_fail "a.kel is not ticked at start"
   [ "$(tick_pixel 2)" != 000000 ] || e2e_fail "c.kel is ticked at start"
-  click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
-  click 18 $(($(tick_y 0) - 1)) "$MX" "$MY"
-  e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 2))) 000000
+  click_check_box 2
+  click_check_box 0
+  expect_tick 2
   [ "$(tick_pixel 0)" != 000000 ] || e2e_fail "a.kel is still ticked"
   save
 }
@@ -127,13 +146,13 @@ save() {
   e2e_screenshot
   unlit=$(e2e_region_digest $(ok_rect))
   e2e_until "$E2E_TIMEOUT" "the OK button to light" moved_into_hot_spot "$unlit"
-  click 327 237 "$MX" "$MY"
+  click "$ok_x" "$ok_y" "$MX" "$MY"
 }
 # Moves the pointer within the hot-spot (one pixel each way in turn, so that
 # every call is a move the window sees); true once the button shows lit.
 moved_into_hot_spot() {
   nudge=$((1 - ${nudge:-0}))
-  point $((327 + nudge)) 237 "$MX" "$MY"
+  point $((ok_x + nudge)) "$ok_y" "$MX" "$MY"
   sleep 0.05
   region_differs $(ok_rect) "$1"
 }
@@ -144,8 +163,8 @@ case $case in
 esac
 case $case in
   save)
-    read -r MX MY < <(wait_window 394 289)
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    expect_tick 0
     # The skin: the background picture's own pixels where no control lies.
     skin=$here/../../../assets/main_background.bmp
     for at in "5 5" "380 100" "200 280" "250 150"; do
@@ -160,7 +179,7 @@ case $case in
     ;;
   missing)
     rm "$game/kel.ini"
-    read -r MX MY < <(wait_window 394 289)
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
     expect_error_box "File not found."
     e2e_until "$E2E_TIMEOUT" "the error box to close" no_error_box
     sleep 1
@@ -171,21 +190,22 @@ case $case in
     [ ! -e "$game/kel.ini" ] || e2e_fail "closing wrote the mount file"
     ;;
   about)
-    read -r MX MY < <(wait_window 394 289)
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
-    click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"  # tick c.kel
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 2))) 000000
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    expect_tick 0
+    click_check_box 2  # tick c.kel
+    expect_tick 2
     for round in 1 2; do
-      click 368 24 "$MX" "$MY"  # the sun icon
-      read -r AX AY < <(wait_window 377 234)
+      click ${E2E_LAYOUT[sun-icon]} "$MX" "$MY"
+      read -r AX AY < <(wait_window "$kAboutWidth" "$kAboutHeight")
       point 100 100 "$AX" "$AY"
+      read -r hx hy hw hh <<<"${E2E_LAYOUT[about-highlight-shown]}"
       e2e_screenshot
-      unlit=$(e2e_region_digest $((AX + 319)) $((AY + 184)) 44 35)
-      point 340 200 "$AX" "$AY"
+      unlit=$(e2e_region_digest $((AX + hx)) $((AY + hy)) "$hw" "$hh")
+      point ${E2E_LAYOUT[about-button]} "$AX" "$AY"
       e2e_until "$E2E_TIMEOUT" "the About button to light (round $round)" \
-        region_differs $((AX + 319)) $((AY + 184)) 44 35 "$unlit"
-      click 340 200 "$AX" "$AY"
-      e2e_until "$E2E_TIMEOUT" "the About window to close" no_window 377 234
+        region_differs $((AX + hx)) $((AY + hy)) "$hw" "$hh" "$unlit"
+      click ${E2E_LAYOUT[about-button]} "$AX" "$AY"
+      e2e_until "$E2E_TIMEOUT" "the About window to close" no_window "$kAboutWidth" "$kAboutHeight"
     done
     # The main window takes input again, with its ticks as they were.
     [ "$(tick_pixel 2)" = 000000 ] || e2e_fail "c.kel lost its tick"
@@ -196,17 +216,17 @@ case $case in
   drag)
     # Held from the background, the pointer lights the button only inside
     # the hot-spot, outside the window too; released there, it saves.
-    read -r MX MY < <(wait_window 394 289)
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    expect_tick 0
     point 250 150 "$MX" "$MY"
     e2e_screenshot
     unlit=$(e2e_region_digest $(ok_rect))
     xdotool mousedown 1
-    point 327 237 "$MX" "$MY"
+    point "$ok_x" "$ok_y" "$MX" "$MY"
     e2e_until "$E2E_TIMEOUT" "the OK button to light" region_differs $(ok_rect) "$unlit"
-    point 327 330 "$MX" "$MY"  # below the window
+    point "$ok_x" $((kMainHeight + 41)) "$MX" "$MY"  # below the window
     e2e_until "$E2E_TIMEOUT" "the OK button to go out" region_same $(ok_rect) "$unlit"
-    point 327 237 "$MX" "$MY"
+    point "$ok_x" "$ok_y" "$MX" "$MY"
     e2e_until "$E2E_TIMEOUT" "the OK button to light again" region_differs $(ok_rect) "$unlit"
     xdotool mouseup 1
     expect_exit_0
@@ -219,11 +239,11 @@ case $case in
     app=$(wmctrl -lG | awk '$5 == 1 && $6 == 1 && /Kel Ini Manager$/ {print $1; exit}')
     e2e_until "$E2E_TIMEOUT" "the entry to be minimised" sh -c "xprop -id $app WM_STATE | grep -q Iconic"
     sleep 1
-    no_window 394 289 || e2e_fail "the main window shows at a minimised start"
+    no_window "$kMainWidth" "$kMainHeight" || e2e_fail "the main window shows at a minimised start"
     printf '1\r\nz.kel\r\n' >"$game/kel.ini"
     wmctrl -i -a "$app"
-    read -r MX MY < <(wait_window 394 289)
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    expect_tick 0
     save
     expect_exit_0
     expect_bytes "$game/kel.ini" '1\r\nz.kel\r\n'
@@ -232,9 +252,10 @@ case $case in
     # The whole screen: the layout at the top left, the window colour beyond.
     read -r MX MY < <(wait_window 800 600)
     [ "$MX $MY" = "0 0" ] || e2e_fail "the maximised window is at $MX $MY"
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
-    window_colour=$(e2e_pixel 393 100)
-    for at in "393 280" "600 100" "700 500" "100 590"; do
+    expect_tick 0
+    column=${E2E_LAYOUT[window-colour-column]}
+    window_colour=$(e2e_pixel "$column" 100)
+    for at in "$column 280" "600 100" "700 500" "100 590"; do
       [ "$(e2e_pixel $at)" = "$window_colour" ] || e2e_fail "the pixel at $at is not the window colour"
     done
     tick_and_save
@@ -243,8 +264,8 @@ case $case in
     ;;
   readonly)
     chmod 444 "$game/kel.ini"
-    read -r MX MY < <(wait_window 394 289)
-    e2e_expect_pixel $((MX + tick_x)) $((MY + $(tick_y 0))) 000000
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    expect_tick 0
     save
     expect_error_box "File access denied."
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
@@ -257,11 +278,11 @@ case $case in
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
     ;;
   close)
-    read -r MX MY < <(wait_window 394 289)
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
     # The taskbar entry: the title and MAINICON, 32 x 32, see-through around
     # the wheel. The windows themselves have none.
     app=$(wmctrl -lG | awk '$5 == 1 && $6 == 1 && /Kel Ini Manager$/ {print $1; exit}')
-    main=$(wmctrl -lG | awk '$5 == 394 && $6 == 289 {print $1; exit}')
+    main=$(wmctrl -lG | awk -v w="$kMainWidth" -v h="$kMainHeight" '$5 == w && $6 == h {print $1; exit}')
     xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
       e2e_fail "the main window has a taskbar entry of its own"
     mapfile -t icon < <(xprop -id "$app" -notype 32c _NET_WM_ICON | cut -d= -f2 | tr -d ' ' | tr , '\n')
@@ -269,14 +290,14 @@ case $case in
     for pixel in "${icon[@]:2:1024}"; do ((pixel >> 24 == 255)) && opaque=$((opaque + 1)); done
     [ "${icon[*]:0:3}" = "32 32 0" ] && ((opaque > 300 && opaque < 1000)) ||
       e2e_fail "taskbar icon ${icon[*]:0:3}..., $opaque opaque pixels"
-    click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
+    click_check_box 2
     close_from_taskbar
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
     ;;
   end-session)
-    read -r MX MY < <(wait_window 394 289)
-    click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    click_check_box 2
     timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" wineboot --end-session
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
