@@ -6,6 +6,8 @@
 # scaled_test.sh KELINI SKIN_PIXELS BACKEND_PROBE {kelini|backend|unscaled|error-box}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
+# Screenshots of a 4K screen without compression: half the work of a PNG.
+E2E_SHOT=$E2E_TMP/shot.miff
 
 program=$1
 skin_pixels=$2
