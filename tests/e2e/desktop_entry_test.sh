@@ -10,11 +10,13 @@
 # game folder current and under the entry's window class, and that it lists
 # that folder's packages: a tick by keys and the save put them in its mount
 # file.
-# desktop_entry_test.sh BUILD_DIR
+# desktop_entry_test.sh BUILD_DIR SKIN_LAYOUT
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
 build=$1
+e2e_load_layout "$2"
+read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
 prefix=$E2E_TMP/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 entry=$prefix/share/applications/kelini.desktop
@@ -79,7 +81,7 @@ for target in "$game" "$game/kel.ini"; do
   e2e_until "$E2E_TIMEOUT" "the main window to take the focus" active
   xdotool key Down Down space
   read -r x y _ < <(e2e_window_rect "$main")
-  xdotool mousemove --sync $((x + 327)) $((y + 238)) click 1
+  xdotool mousemove --sync $((x + ok_x)) $((y + ok_y)) click 1
   gone() { process_gone "$pid"; }
   e2e_until "$E2E_TIMEOUT" "the program to end after the save" gone
   printf '2\r\na.kel\r\nb.kel\r\n' >"$E2E_TMP/expected.ini"
