@@ -10,7 +10,9 @@
 //    such resource). Its menu offers restore, minimise and close; close
 //    becomes a close request of the window with the taskbar entry, minimise
 //    hides every window with it (kMinimized), restore brings them back
-//    with the focus where it was (kRestored). It is disabled with that window.
+//    with the focus where it was (kRestored). While that window is disabled
+//    restore and minimise do nothing, but close still comes through (see
+//    SetEnabled).
 //  - Borderless popup windows (WS_POPUP), created hidden; showing at a
 //    position with or without activation, hiding without activating another,
 //    activating.
@@ -30,6 +32,8 @@
 //    confirms the end is kEndSession. WM_QUIT is kEndSession too.
 //  - The system error box: MessageBoxA, OK and the stop icon, owned by the
 //    application window; the window active before it is made active again.
+//    A close request of the window with the taskbar entry ends the box, so
+//    that the toolkit can take the close.
 // Not supported, and why:
 //  - kExposed: the backend repaints from the kept frame itself.
 #include <windows.h>
@@ -258,11 +262,16 @@ class Win32Backend : public Backend {
     SetFocus(w->hwnd);
   }
 
+  // The taskbar entry's application window itself stays enabled: Wine drops
+  // a window manager's close to a disabled window before any window
+  // procedure sees it, and a close of the entry must end the program from
+  // under a modal showing or an error box too. Its menu's restore and
+  // minimise are refused instead (ApplicationProc).
   void SetEnabled(WindowHandle window, bool enabled) override {
     Win32Window* w = Find(window);
     if (w == nullptr) return;
     EnableWindow(w->hwnd, enabled);
-    if (w->taskbar_entry) EnableWindow(app_, enabled);
+    if (w->taskbar_entry) entry_disabled_ = !enabled;
   }
 
   void Present(WindowHandle window, const Bitmap& frame, const Rect& dirty) override {
@@ -327,7 +336,9 @@ class Win32Backend : public Backend {
   bool ShowSystemErrorBox(WindowHandle, const std::string& caption,
                           const std::string& text) override {
     HWND active = GetActiveWindow();
+    system_box_up_ = true;
     MessageBoxA(app_, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    system_box_up_ = false;
     if (active != nullptr && IsWindow(active)) {
       SetForegroundWindow(active);
       SetActiveWindow(active);
@@ -347,6 +358,25 @@ class Win32Backend : public Backend {
   }
 
   void Push(BackendEvent event) { events_.push_back(event); }
+
+  // A close request of `window`. One of the window with the taskbar entry
+  // ends the system error box that is up, as OK would: the box runs a loop
+  // of its own, and the toolkit sees the close only once it returns.
+  void CloseRequested(WindowHandle window) {
+    Push({.type = BackendEvent::Type::kCloseRequest, .window = window});
+    if (window != taskbar_window_ || !system_box_up_) return;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM app) -> BOOL {
+          char name[8] = "";
+          GetClassNameA(hwnd, name, sizeof name);
+          if (GetWindow(hwnd, GW_OWNER) != HWND(app) || std::strcmp(name, "#32770") != 0)
+            return TRUE;
+          EndDialog(hwnd, IDOK);
+          return FALSE;
+        },
+        LPARAM(app_));
+  }
 
   // Puts `area` of the kept frame on `dc`: the rows of the area as a
   // top-down DIB of their own, so no start-scan arithmetic is needed.
@@ -380,14 +410,19 @@ class Win32Backend : public Backend {
     using Type = BackendEvent::Type;
     switch (message) {
       case WM_CLOSE:
-        Push({.type = Type::kCloseRequest, .window = taskbar_window_});
+        CloseRequested(taskbar_window_);
+        return 0;
+      case WM_ENABLE:
+        // MessageBoxA disables its owner; this window stays enabled.
+        if (!wparam) EnableWindow(hwnd, TRUE);
         return 0;
       case WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
           case SC_MINIMIZE:
-            Minimize(taskbar_window_);
+            if (!entry_disabled_) Minimize(taskbar_window_);
             return 0;
           case SC_RESTORE:
+            if (entry_disabled_) return 0;
             if (IsIconic(hwnd)) {
               DefWindowProcA(hwnd, message, wparam, lparam);
               ShowOwnedPopups(hwnd, TRUE);
@@ -489,7 +524,7 @@ class Win32Backend : public Backend {
         Push({.type = Type::kFocusOut, .window = handle});
         return 0;
       case WM_CLOSE:
-        Push({.type = Type::kCloseRequest, .window = handle});
+        CloseRequested(handle);
         return 0;
       case WM_MOUSEACTIVATE:
         // A click that activates a window still counts.
@@ -505,7 +540,9 @@ class Win32Backend : public Backend {
   WindowHandle last_handle_ = 0;
   WindowHandle taskbar_window_ = 0;
   WindowHandle captured_ = 0;
-  WindowHandle focused_ = 0;  // the window that last took the focus
+  WindowHandle focused_ = 0;     // the window that last took the focus
+  bool entry_disabled_ = false;  // the window with the taskbar entry is disabled
+  bool system_box_up_ = false;   // MessageBoxA runs
   StartupShow startup_show_ = StartupShow::kNormal;
   std::deque<BackendEvent> events_;
 };
