@@ -42,6 +42,20 @@ class Bitmap {
   std::vector<Color> pixels_;
 };
 
+// The colour a see-through picture leaves out: that of its bottom-left pixel.
+// The bitmap must not be empty. (Inline, as the backends use it too.)
+inline Color SeeThroughColor(const Bitmap& bitmap) { return bitmap.At(0, bitmap.Height() - 1); }
+
+// `bitmap` as 0xAARRGGBB pixels, rows top to bottom: its see-through colour
+// fully transparent (0), every other pixel opaque. For icons.
+inline std::vector<uint32_t> IconPixels(const Bitmap& bitmap) {
+  const Color see_through = SeeThroughColor(bitmap);
+  std::vector<uint32_t> pixels(bitmap.Pixels(),
+                               bitmap.Pixels() + size_t(bitmap.Width()) * bitmap.Height());
+  for (uint32_t& pixel : pixels) pixel = pixel == see_through ? 0 : 0xFF000000 | pixel;
+  return pixels;
+}
+
 // Decodes a Windows bitmap file (uncompressed 24-bit, or 4-bit and 8-bit with
 // a palette; bottom-up or top-down). Raises platform::Exception on a file it
 // cannot read; never aborts on bad bytes.

@@ -196,6 +196,30 @@ void TCheckListBox::MouseWheel(int notches, uint32_t, int, int) {
   SetTopIndex(top_index_ - notches * kWheelRows);
 }
 
+namespace {
+
+// Where a key moves the selection: from the selected entry, the first or the
+// last, by `rows` rows and `pages` pages.
+struct KeyMove {
+  enum class From { kSelected, kFirst, kLast };
+  Key key;
+  From from;
+  int rows;
+  int pages;
+};
+constexpr KeyMove kKeyMoves[] = {
+    {Key::kUp, KeyMove::From::kSelected, -1, 0},
+    {Key::kLeft, KeyMove::From::kSelected, -1, 0},
+    {Key::kDown, KeyMove::From::kSelected, 1, 0},
+    {Key::kRight, KeyMove::From::kSelected, 1, 0},
+    {Key::kPageUp, KeyMove::From::kSelected, 0, -1},
+    {Key::kPageDown, KeyMove::From::kSelected, 0, 1},
+    {Key::kHome, KeyMove::From::kFirst, 0, 0},
+    {Key::kEnd, KeyMove::From::kLast, 0, 0},
+};
+
+}  // namespace
+
 void TCheckListBox::KeyDown(Key key, uint32_t) {
   const int count = Items.Count();
   if (count == 0) return;
@@ -203,34 +227,13 @@ void TCheckListBox::KeyDown(Key key, uint32_t) {
     if (item_index_ >= 0) Toggle(item_index_);
     return;
   }
+  const auto move = std::ranges::find(kKeyMoves, key, &KeyMove::key);
+  if (move == std::end(kKeyMoves)) return;
+  const int from = move->from == KeyMove::From::kFirst  ? 0
+                   : move->from == KeyMove::From::kLast ? count - 1
+                                                        : item_index_;
   const int page = std::max(1, VisibleRows() - 1);
-  const int current = item_index_;
-  int target;
-  switch (key) {
-    case Key::kUp:
-    case Key::kLeft:
-      target = current - 1;
-      break;
-    case Key::kDown:
-    case Key::kRight:
-      target = current + 1;
-      break;
-    case Key::kPageUp:
-      target = current - page;
-      break;
-    case Key::kPageDown:
-      target = current + page;
-      break;
-    case Key::kHome:
-      target = 0;
-      break;
-    case Key::kEnd:
-      target = count - 1;
-      break;
-    default:
-      return;
-  }
-  target = std::clamp(target, 0, count - 1);
+  const int target = std::clamp(from + move->rows + move->pages * page, 0, count - 1);
   SetItemIndex(target);
   EnsureVisible(target);
 }

@@ -77,7 +77,8 @@ class TForm : public TObject {
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   // Shows the form and activates it. The first showing centres it on the
-  // screen: (screen - size) div 2, raised to 0; later ones keep the position.
+  // screen (half the room left each way, rounded down, and at least 0);
+  // later ones keep the position.
   void Show();
   // Hides it without activating another window.
   void Hide();

@@ -47,7 +47,7 @@ void TImage::Paint(Painter& painter) {
   const Bitmap& bitmap = picture_.Bitmap();
   if (bitmap.Empty()) return;
   std::optional<Color> see_through;
-  if (transparent_) see_through = bitmap.At(0, bitmap.Height() - 1);
+  if (transparent_) see_through = SeeThroughColor(bitmap);
   painter.DrawBitmap({0, 0}, bitmap, see_through);
 }
 

@@ -43,7 +43,8 @@ TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
            .color = toolkit::kColorWindowText});
   OnActivate = [this](toolkit::TObject* sender) { FormActivate(sender); };
 
-  // Bottom to top, as the layout stacks them; the list boxes lie above all.
+  // Added bottom to top: each control paints over those added before it, and
+  // the list boxes, windowed, over all of them.
   Image1 = AddPicture(*this, layout::kMainBackground, assets::MainBackground());
   Image1->OnMouseMove = [this](toolkit::TObject* sender, uint32_t shift, int x, int y) {
     Image1MouseMove(sender, shift, x, y);

@@ -112,5 +112,17 @@ TEST(BuiltInPictureTest, DecodesWhenAskedAndStaysEmptyOnBadBytes) {
   }
 }
 
+// An icon is opaque but where the picture has the colour of its bottom-left
+// pixel.
+TEST(BitmapTest, IconPixelsLeaveOutTheBottomLeftColour) {
+  Bitmap bitmap(3, 2, Rgb(1, 2, 3));
+  bitmap.Set(1, 0, Rgb(255, 0, 0));
+  bitmap.Set(0, 1, Rgb(128, 0, 128));
+  bitmap.Set(2, 0, Rgb(128, 0, 128));
+  EXPECT_EQ(SeeThroughColor(bitmap), Rgb(128, 0, 128));
+  EXPECT_EQ(IconPixels(bitmap),
+            (std::vector<uint32_t>{0xFF010203, 0xFFFF0000, 0, 0, 0xFF010203, 0xFF010203}));
+}
+
 }  // namespace
 }  // namespace toolkit

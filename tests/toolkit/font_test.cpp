@@ -58,8 +58,9 @@ TEST_F(FontTest, WidthsGrowWithTextSizeAndWeight) {
             engine_->TextWidth(FontStyle{}, U"Check the"));
 }
 
-TEST_F(FontTest, HeadingIsNearTheSkinsWidth) {
-  // The skins were laid out for about 238 pixels.
+// The main window's instruction in its label's font measures within 20 pixels
+// of the 238 its label is given in the window's layout.
+TEST_F(FontTest, InstructionIsNearItsWidthInTheLayout) {
   int width = engine_->TextWidth(FontStyle{.line_height = 16, .bold = true},
                                  U"Check the ones you want mounted.");
   EXPECT_NEAR(width, 238, 20);

@@ -186,7 +186,7 @@ std::vector<Color> Region(const Bitmap& frame, const Rect& rect) {
 }
 
 Bitmap Compose(Bitmap under, const Bitmap& picture, Point at, bool transparent) {
-  const Color see_through = picture.At(0, picture.Height() - 1);
+  const Color see_through = toolkit::SeeThroughColor(picture);
   for (int y = 0; y < picture.Height(); ++y) {
     for (int x = 0; x < picture.Width(); ++x) {
       const int ux = at.x + x, uy = at.y + y;

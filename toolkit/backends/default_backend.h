@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The backend of the machine the program is built for: SDL on Linux and other
-// desktops, Win32 on Windows. CMake links the one that implements this.
+// The backend of the machine the program is built for: SDL on X11 (Linux
+// desktops, Wayland ones through XWayland), Win32 on Windows. CMake links the
+// one that implements this.
 #ifndef KELINI_TOOLKIT_BACKENDS_DEFAULT_BACKEND_H_
 #define KELINI_TOOLKIT_BACKENDS_DEFAULT_BACKEND_H_
 

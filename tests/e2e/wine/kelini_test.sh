@@ -6,9 +6,10 @@
 #
 #   kelini_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE SKIN_LAYOUT_EXE PREFIX_DIR CASE
 #
-# Cases: save, drag, missing, about, readonly, close, end-session, and the
-# shortcut's start-up show requests minimized and maximized. "readonly" runs
-# through as_user.sh, with that user's prefix in wine-user beside PREFIX_DIR.
+# Cases: save, drag, missing, about, readonly, close, about-close,
+# error-box-close, end-session, and the shortcut's start-up show requests
+# minimized and maximized. "readonly" runs through as_user.sh, with that
+# user's prefix in wine-user beside PREFIX_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 kelini=$1 probe=$2 skin_layout=$3 prefix=$4 case=$5
@@ -53,6 +54,7 @@ wait_window() {
 }
 # The error box is gone when only the application and main windows remain.
 no_error_box() { test "$(wmctrl -l | grep -c 'Kel Ini Manager$')" -eq 2; }
+error_box_up() { test "$(wmctrl -l | grep -c 'Kel Ini Manager$')" -ge 3; }
 # True while the screen's rectangle X Y W H differs from DIGEST.
 region_differs() { e2e_screenshot; test "$(e2e_region_digest "$1" "$2" "$3" "$4")" != "$5"; }
 region_same() { ! region_differs "$@"; }
@@ -294,6 +296,25 @@ case $case in
     close_from_taskbar
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
+    ;;
+  about-close)
+    # The taskbar entry's close while the About window is up ends the
+    # program, without saving the new tick.
+    read -r MX MY < <(wait_window 394 289)
+    click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
+    click 368 24 "$MX" "$MY"  # the sun icon
+    wait_window 377 234 >/dev/null
+    close_from_taskbar
+    expect_exit_0
+    expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
+    ;;
+  error-box-close)
+    # The same while the system error box is up: no mount file is written.
+    rm "$game/kel.ini"
+    e2e_until "$E2E_TIMEOUT" "the error box" error_box_up
+    close_from_taskbar
+    expect_exit_0
+    [ ! -e "$game/kel.ini" ] || e2e_fail "closing wrote the mount file"
     ;;
   end-session)
     read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")

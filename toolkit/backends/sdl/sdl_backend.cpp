@@ -5,9 +5,9 @@
 //
 // Supports:
 //  - Borderless windows, created hidden. The window with a taskbar entry
-//    carries the title and the icon (the icon's bottom-left colour is
-//    see-through); the others skip the taskbar and stay in front of their
-//    owner (SDL_SetWindowModalFor).
+//    carries the title and the icon (its see-through colour transparent);
+//    the others skip the taskbar and stay in front of their owner
+//    (SDL_SetWindowModalFor).
 //  - Showing at a position, hiding, minimising, activating (raising, which a
 //    window manager such as openbox needs before it focuses a second window).
 //  - Presenting through the window surface, dirty rectangle only, without the
@@ -214,19 +214,15 @@ Key KeyOf(SDL_Keycode sym) {
   }
 }
 
-// An SDL surface of `bitmap` whose bottom-left colour is see-through.
+// An SDL surface of `bitmap` as an icon: its see-through colour transparent.
 SDL_Surface* IconSurface(const Bitmap& bitmap) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, bitmap.Width(), bitmap.Height(), 32,
                                                         SDL_PIXELFORMAT_ARGB8888);
   if (surface == nullptr) return nullptr;
-  Color see_through = bitmap.At(0, bitmap.Height() - 1);
+  const std::vector<uint32_t> pixels = IconPixels(bitmap);
   for (int y = 0; y < bitmap.Height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                            ptrdiff_t(y) * surface->pitch);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      Color c = bitmap.At(x, y) & 0xFFFFFF;
-      row[x] = c == see_through ? 0 : 0xFF000000 | c;
-    }
+    std::memcpy(static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch,
+                pixels.data() + size_t(y) * bitmap.Width(), size_t(bitmap.Width()) * 4);
   }
   return surface;
 }

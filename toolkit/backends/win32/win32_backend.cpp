@@ -47,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
@@ -111,7 +112,34 @@ Key KeyOf(WPARAM vk) {
   }
 }
 
-// An icon of `bitmap` whose bottom-left colour is see-through.
+// The mouse button messages: the button, press or release, and whether the
+// press is the second of a double-click.
+struct ButtonMessage {
+  UINT message;
+  MouseButton button;
+  bool up;
+  int clicks;
+};
+constexpr ButtonMessage kButtonMessages[] = {
+    {WM_LBUTTONDOWN, MouseButton::kLeft, false, 1},
+    {WM_LBUTTONDBLCLK, MouseButton::kLeft, false, 2},
+    {WM_LBUTTONUP, MouseButton::kLeft, true, 1},
+    {WM_RBUTTONDOWN, MouseButton::kRight, false, 1},
+    {WM_RBUTTONDBLCLK, MouseButton::kRight, false, 2},
+    {WM_RBUTTONUP, MouseButton::kRight, true, 1},
+    {WM_MBUTTONDOWN, MouseButton::kMiddle, false, 1},
+    {WM_MBUTTONDBLCLK, MouseButton::kMiddle, false, 2},
+    {WM_MBUTTONUP, MouseButton::kMiddle, true, 1},
+};
+
+const ButtonMessage* FindButtonMessage(UINT message) {
+  for (const ButtonMessage& b : kButtonMessages) {
+    if (b.message == message) return &b;
+  }
+  return nullptr;
+}
+
+// An icon of `bitmap`: its see-through colour transparent.
 HICON IconOf(const Bitmap& bitmap) {
   int w = bitmap.Width(), h = bitmap.Height();
   BITMAPV5HEADER header{};
@@ -131,13 +159,8 @@ HICON IconOf(const Bitmap& bitmap) {
                                    &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (color == nullptr) return nullptr;
-  Color see_through = bitmap.At(0, h - 1);
-  auto* pixels = static_cast<uint32_t*>(bits);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      Color c = bitmap.At(x, y) & 0xFFFFFF;
-      pixels[y * w + x] = c == see_through ? 0 : 0xFF000000 | c;
-    }
+  const std::vector<uint32_t> pixels = IconPixels(bitmap);
+  std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
   HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
   ICONINFO info{TRUE, 0, 0, mask, color};
   HICON icon = CreateIconIndirect(&info);
@@ -451,6 +474,14 @@ class Win32Backend : public Backend {
     Win32Window* w = Find(handle);
     if (w == nullptr) return DefWindowProcA(hwnd, message, wparam, lparam);
     BackendEvent e{.window = handle, .x = GET_X_LPARAM(lparam), .y = GET_Y_LPARAM(lparam)};
+    if (const ButtonMessage* button = FindButtonMessage(message)) {
+      e.type = button->up ? Type::kMouseUp : Type::kMouseDown;
+      e.button = button->button;
+      e.clicks = button->clicks;
+      e.shift = Modifiers() | Buttons(wparam);
+      Push(e);
+      return 0;
+    }
     switch (message) {
       case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -477,28 +508,6 @@ class Win32Backend : public Backend {
         e.shift = Modifiers() | Buttons(wparam);
         Push(e);
         return 0;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONDBLCLK:
-      case WM_LBUTTONUP:
-      case WM_RBUTTONUP:
-      case WM_MBUTTONUP: {
-        bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
-        e.type = up ? Type::kMouseUp : Type::kMouseDown;
-        e.button = message <= WM_LBUTTONDBLCLK   ? MouseButton::kLeft
-                   : message <= WM_RBUTTONDBLCLK ? MouseButton::kRight
-                                                 : MouseButton::kMiddle;
-        e.clicks = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
-                           message == WM_MBUTTONDBLCLK
-                       ? 2
-                       : 1;
-        e.shift = Modifiers() | Buttons(wparam);
-        Push(e);
-        return 0;
-      }
       case WM_MOUSEWHEEL: {
         POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         ScreenToClient(hwnd, &p);
