@@ -78,6 +78,7 @@ e2e_start_display() {
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=("$!")
   e2e_until "$E2E_TIMEOUT" "openbox on $DISPLAY" wm_running
+  e2e_until "$E2E_TIMEOUT" "openbox to show a new window" wm_shows_a_window
   e2e_log "display $DISPLAY with openbox"
 }
 
@@ -94,6 +95,25 @@ xvfb_listens_on() {
 
 xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
 wm_running() { wmctrl -m 2>/dev/null | grep -qi openbox; }
+# True once openbox shows a window mapped now. One mapped in the first moments
+# after openbox names itself may never be shown (4 of 40 starts of the
+# toolkit probe on a loaded machine), and SDL then waits for it for ever; so
+# each try maps a fresh window and waits up to a second for it.
+wm_shows_a_window() {
+  local pid shown=1
+  xmessage -name kelini-wm-check -timeout 5 ready >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 50); do
+    if xdotool search --onlyvisible --classname '^kelini-wm-check$' >/dev/null 2>&1; then
+      shown=0
+      break
+    fi
+    sleep 0.02
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return $shown
+}
 
 # Starts `program...` in the background with stdout to OUT (stderr beside it,
 # OUT.err); its id is in E2E_PID.
