@@ -3,12 +3,13 @@
 # The ends of a run that come from outside while the About window or an error
 # box is up, or from a closed terminal: the real program on Xvfb with
 # openbox, checked by its exit code and a game folder left as it was.
-# kelini_close_test.sh KELINI {about-close|error-box-close|hangup}
+# kelini_close_test.sh KELINI SKIN_LAYOUT {about-close|error-box-close|hangup}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
 program=$1
-case_name=$2
+e2e_load_layout "$2"
+case_name=$3
 out=$E2E_TMP/kelini.out
 game=$E2E_TMP/game
 mkdir "$game"
@@ -19,14 +20,14 @@ start_program() {
   E2E_PIDS+=("$E2E_PID")
 }
 
-# The main window is the 394 x 289 one titled "Kel Ini Manager"; an error
-# box has that title and another size.
+# The main window is the one titled "Kel Ini Manager" of the main client
+# size; an error box has that title and another size.
 windows_titled_program() { xdotool search --onlyvisible --name '^Kel Ini Manager$' 2>/dev/null; }
 main_window() {
   local id
   for id in $(windows_titled_program); do
     read -r _ _ w h < <(e2e_window_rect "$id")
-    [ "${w}x$h" = 394x289 ] && echo "$id"
+    [ "$w $h" = "${E2E_LAYOUT[main-client]}" ] && echo "$id"
   done
   return 0
 }
@@ -39,9 +40,10 @@ wait_main_window() {
   main=$(main_window | head -n1)
 }
 open_about() {
-  local x y
+  local x y sun_x sun_y
   read -r x y _ < <(e2e_window_rect "$main")
-  timeout "$E2E_TIMEOUT" xdotool mousemove --sync $((x + 368)) $((y + 24)) || e2e_fail "pointer"
+  read -r sun_x sun_y <<<"${E2E_LAYOUT[sun-icon]}"
+  timeout "$E2E_TIMEOUT" xdotool mousemove --sync $((x + sun_x)) $((y + sun_y)) || e2e_fail "pointer"
   xdotool click 1  # the sun icon
   e2e_until "$E2E_TIMEOUT" "the About window" about_up
 }

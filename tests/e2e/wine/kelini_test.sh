@@ -300,10 +300,10 @@ case $case in
   about-close)
     # The taskbar entry's close while the About window is up ends the
     # program, without saving the new tick.
-    read -r MX MY < <(wait_window 394 289)
-    click 18 $(($(tick_y 2) - 1)) "$MX" "$MY"
-    click 368 24 "$MX" "$MY"  # the sun icon
-    wait_window 377 234 >/dev/null
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    click_check_box 2
+    click ${E2E_LAYOUT[sun-icon]} "$MX" "$MY"
+    wait_window "$kAboutWidth" "$kAboutHeight" >/dev/null
     close_from_taskbar
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
