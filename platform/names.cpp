@@ -13,7 +13,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 bool MaskMatches(std::string_view mask, std::string_view name) {
   // The usual mask, "*" and a literal ending ("*.kel"): the ending alone.
-  if (mask.starts_with('*') && mask.find_first_of("*?", 1) == std::string_view::npos) {
+  if (mask.starts_with('*') && mask.find('*', 1) == std::string_view::npos &&
+      mask.find('?') == std::string_view::npos) {
     const std::string_view ending = mask.substr(1);
     return name.size() >= ending.size() &&
            EqualIgnoringAsciiCase(name.substr(name.size() - ending.size()), ending);

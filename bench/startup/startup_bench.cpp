@@ -15,7 +15,9 @@
 //
 // Needs a display with a window manager (the first activation, which builds
 // the list, waits for the focus): bench/startup/run.sh gives it a private
-// Xvfb with openbox. At the end it prints the goals and whether they are met.
+// Xvfb with openbox. At the end it prints the goals and whether they are met,
+// with the machine's load average, since a busy machine stretches the times
+// (the cpu_ms counter is each start's own CPU time).
 // With KELINI_BENCH_SCALE=N, run.sh sets the desktop's scale to N (Xft.dpi)
 // and both windows are watched at N times their size.
 #include <X11/Xlib.h>
@@ -157,6 +159,9 @@ class GameFolders {
       names.push_back(name);
       std::ofstream(folder / name).put('K');
     }
+    size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size();
+    name_bytes_[packages] = bytes;
     std::ofstream mount_file(folder / "kel.ini", std::ios::binary);
     mount_file << packages / 2 << "\r\n";
     for (int i = packages - 1; i >= 0; --i) {
@@ -165,9 +170,16 @@ class GameFolders {
     return folders_[packages] = folder.string();
   }
 
+  // The bytes of the package files' names in the folder made for `packages`.
+  size_t NameBytes(int packages) const {
+    auto found = name_bytes_.find(packages);
+    return found == name_bytes_.end() ? 0 : found->second;
+  }
+
  private:
   fs::path base_;
   std::map<int, std::string> folders_;
+  std::map<int, size_t> name_bytes_;
 };
 
 GameFolders& Folders() {
@@ -177,6 +189,12 @@ GameFolders& Folders() {
 
 // Seconds of every timed start, by what started, for the goals at the end.
 std::map<std::string, std::vector<double>>& Samples() {
+  static std::map<std::string, std::vector<double>> samples;
+  return samples;
+}
+
+// The peak memory (resident set, MB) of every timed start, by what started.
+std::map<std::string, std::vector<double>>& PeakSamples() {
   static std::map<std::string, std::vector<double>> samples;
   return samples;
 }
@@ -268,6 +286,7 @@ void TimeStart(benchmark::State& state, const std::string& key, const std::strin
     }
     state.SetIterationTime(seconds);
     Samples()[key].push_back(seconds);
+    PeakSamples()[key].push_back(double(usage.ru_maxrss) / 1024);
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
     cpu_ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
@@ -317,24 +336,57 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Prints each goal whose figures were measured in this run.
-void ReportGoals() {
+// The machine's load average over the last minute, as /proc/loadavg tells.
+double LoadAverage() {
+  double load = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// Prints each goal whose figures were measured in this run: the start to the
+// first frame beside the bare window's, and the peak memory (resident set,
+// as wait4() reports it) beside the bare window's, all medians of the starts.
+void ReportGoals(double load_before) {
   auto& samples = Samples();
+  auto& peaks = PeakSamples();
   auto ms = [&](const std::string& key) { return Median(samples[key]) * 1000; };
+  auto mb = [&](const std::string& key) { return Median(peaks[key]); };
   auto has = [&](const std::string& key) { return !samples[key].empty(); };
-  std::printf("\nStart-up goals (medians):\n");
+  auto verdict = [](double value, double goal) { return value <= goal ? "met" : "MISSED"; };
+  std::printf("\nStart-up goals (medians of every start; load average %.1f before, %.1f after):\n",
+              load_before, LoadAverage());
   if (has("bare") && has("kelini/1000")) {
     const double goal = 1.25 * ms("bare");
-    std::printf("  1,000 packages: %.1f ms; goal 1.25 x bare window %.1f ms = %.1f ms: %s\n",
-                ms("kelini/1000"), ms("bare"), goal, ms("kelini/1000") <= goal ? "met" : "MISSED");
+    std::printf(
+        "  P1 first frame, 1,000 packages: %.1f ms; goal 1.25 x bare window %.1f ms = %.1f ms: "
+        "%s\n",
+        ms("kelini/1000"), ms("bare"), goal, verdict(ms("kelini/1000"), goal));
   }
   if (has("bare") && has("kelini/100000") && has("ls/100000")) {
-    const double goal = ms("bare") + 2 * ms("ls/100000");
+    const double goal = ms("bare") + ms("ls/100000");
     std::printf(
-        "  100,000 packages: %.1f ms; goal bare window %.1f ms + 2 x ls -f | sort -f %.1f ms = "
-        "%.1f ms: %s\n",
-        ms("kelini/100000"), ms("bare"), ms("ls/100000"), goal,
-        ms("kelini/100000") <= goal ? "met" : "MISSED");
+        "  P2 first frame, 100,000 packages: %.1f ms; goal bare window %.1f ms + ls -f | sort -f "
+        "%.1f ms = %.1f ms: %s, %.0f %% of the goal\n",
+        ms("kelini/100000"), ms("bare"), ms("ls/100000"), goal, verdict(ms("kelini/100000"), goal),
+        100 * ms("kelini/100000") / goal);
+  }
+  if (has("bare") && has("kelini/100000")) {
+    const double names = double(Folders().NameBytes(100000)) / (1024 * 1024);
+    const double goal = mb("bare") + 3 * names;
+    std::printf(
+        "  P4 peak memory, 100,000 packages: %.1f MB; goal bare window %.1f MB + 3 x the names' "
+        "%.2f MB = %.1f MB: %s\n",
+        mb("kelini/100000"), mb("bare"), names, goal, verdict(mb("kelini/100000"), goal));
+  }
+  if (has("bare") && has("kelini/1000")) {
+    const double goal = mb("bare") + 4;
+    std::printf(
+        "  P4 peak memory, 1,000 packages: %.1f MB; goal bare window %.1f MB + 4 MB = %.1f MB: "
+        "%s\n",
+        mb("kelini/1000"), mb("bare"), goal, verdict(mb("kelini/1000"), goal));
   }
 }
 
@@ -344,8 +396,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TheScreen();
+  const double load_before = LoadAverage();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  ReportGoals();
+  ReportGoals(load_before);
   return 0;
 }

@@ -122,6 +122,28 @@ void ListKey(std::string_view name, std::string& bytes, std::wstring& wide,
     AppendOrderedBytes(static_cast<uint32_t>(transformed[i]), key);
 }
 
+// a.compare(b) (bytes unsigned, a prefix first), eight bytes at a time:
+// sort keys are short, and a call of memcmp would cost more than the work.
+int CompareBytes(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    const unsigned char x = a[i], y = b[i];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 int CompareFoldedBytes(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -169,7 +191,7 @@ void SortNamesForList(NameList& names) {
     }
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      const int by_key = keys[a].compare(keys[b]);
+      const int by_key = CompareBytes(keys[a], keys[b]);
       return by_key != 0 ? by_key < 0 : names[a] < names[b];
     });
   }

@@ -464,8 +464,10 @@ class PosixFileSystem : public FileSystem {
   // file (nor of the mount file), so it is not offered. Windows names cannot
   // hold these bytes.
   static bool FitsOnALine(std::string_view name) {
-    static constexpr char kLineBreakers[] = {'\r', kEndOfDataMark};
-    return name.find_first_of(std::string_view(kLineBreakers, 2)) == std::string_view::npos;
+    // Two searches of the name, each one memchr, rather than one search of
+    // the pair for each of its bytes.
+    return name.find('\r') == std::string_view::npos &&
+           name.find(kEndOfDataMark) == std::string_view::npos;
   }
 
   // The entry's own type where the file system gives it; stat only for a
