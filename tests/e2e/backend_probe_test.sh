@@ -15,29 +15,12 @@ e2e_spawn "$out" "$probe"
 main=$(e2e_wait_window "Kel Probe")
 e2e_wait_line "$out" '^focus-in main'
 
-# Borderless, where it was asked to be, and its frame on screen.
-read -r x y w h < <(e2e_window_rect "$main")
-[ "$x $y $w $h" = "100 100 160 120" ] || e2e_fail "main window at $x $y ${w}x$h"
-e2e_expect_pixel 110 110 ff0000
-e2e_expect_pixel 250 210 0000ff
-# The icon: 32 x 32, see-through where the bitmap has its bottom-left colour,
-# opaque grey in the middle.
-mapfile -t icon < <(xprop -id "$main" -notype 32c _NET_WM_ICON | cut -d= -f2 | tr -d ' ' | tr , '\n')
-[ "${icon[*]:0:3}" = "32 32 0" ] && [ "${icon[2 + 16 * 32 + 16]}" = $((0xff808080)) ] ||
-  e2e_fail "icon is ${icon[*]:0:3} ... ${icon[2 + 16 * 32 + 16]:-}"
+e2e_probe_expect_main_window "$main"
+e2e_probe_expect_icon "$main"
 
 case $case_name in
   input)
-    xdotool mousemove --sync 130 150 click 1
-    e2e_wait_line "$out" '^down main x=30 y=50 button=0 clicks=1'
-    e2e_wait_line "$out" '^up main x=30 y=50 button=0'
-    e2e_expect_pixel 130 150 00ff00
-    # The second press of a double-click.
-    xdotool mousemove --sync 200 150 click --repeat 2 --delay 50 1
-    e2e_wait_line "$out" '^down main x=100 y=50 button=0 clicks=2'
-    # Presses 10 pixels apart are two single clicks.
-    xdotool mousemove --sync 130 150 click 1 mousemove --sync 140 150 click 1
-    e2e_wait_line "$out" '^down main x=40 y=50 button=0 clicks=1'
+    e2e_probe_clicks "$out"
     xdotool mousemove --sync 200 150 click 3
     e2e_wait_line "$out" '^down main x=100 y=50 button=1 clicks=1'
     # Held and dragged out of the window: moves and the release stay with it.

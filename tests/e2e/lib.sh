@@ -10,6 +10,7 @@
 #   e2e_expect_pixel 110 110 ff0000
 #   e2e_wait_exit "$E2E_PID"   # sets E2E_EXIT_CODE, or fails after the timeout
 #   e2e_load_layout skin_layout   # the windows' layout into E2E_LAYOUT
+#   e2e_probe_...              # checks of the backend probe on any backend
 #
 # Every process started here is ended by its id when the script exits. Each
 # wait takes an optional timeout in seconds (E2E_TIMEOUT, 10, by default).
@@ -241,4 +242,39 @@ e2e_expect_pixels() {
     ((SECONDS < deadline)) || e2e_fail "on screen:$wrong"
     sleep 0.05
   done
+}
+
+# ---- The backend probe (backend_probe.cpp), on the SDL and Win32 backends ----
+
+# Its main window ID: borderless where it asked to be, with its pixels.
+e2e_probe_expect_main_window() {
+  local x y w h
+  read -r x y w h < <(e2e_window_rect "$1")
+  [ "$x $y $w $h" = "100 100 160 120" ] || e2e_fail "main window at $x $y ${w}x$h"
+  e2e_expect_pixel 110 110 ff0000
+  e2e_expect_pixel 250 210 0000ff
+}
+
+# The icon of window ID: 32 x 32, see-through where the bitmap has its
+# bottom-left colour, opaque grey in the middle.
+e2e_probe_expect_icon() {
+  local icon
+  mapfile -t icon < <(xprop -id "$1" -notype 32c _NET_WM_ICON | cut -d= -f2 | tr -d ' ' | tr , '\n')
+  [ "${icon[*]:0:3}" = "32 32 0" ] && [ "${icon[2 + 16 * 32 + 16]}" = $((0xff808080)) ] ||
+    e2e_fail "icon is ${icon[*]:0:3} ... ${icon[2 + 16 * 32 + 16]:-}"
+}
+
+# Real clicks on the main window, seen in the probe's output OUT: a click
+# that paints, the second press of a double-click, and presses 10 pixels
+# apart as two single clicks.
+e2e_probe_clicks() {
+  local out=$1
+  xdotool mousemove --sync 130 150 click 1
+  e2e_wait_line "$out" '^down main x=30 y=50 button=0 clicks=1'
+  e2e_wait_line "$out" '^up main x=30 y=50 button=0'
+  e2e_expect_pixel 130 150 00ff00
+  xdotool mousemove --sync 200 150 click --repeat 2 --delay 50 1
+  e2e_wait_line "$out" '^down main x=100 y=50 button=0 clicks=2'
+  xdotool mousemove --sync 130 150 click 1 mousemove --sync 140 150 click 1
+  e2e_wait_line "$out" '^down main x=40 y=50 button=0 clicks=1'
 }

@@ -5,11 +5,29 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/testutil/temp_folder.h"
 
 namespace mountlist_test {
+
+void RemoveTree(
+    const std::string& path,
+    const std::function<void(const std::filesystem::directory_entry&)>& make_removable) {
+  std::error_code ignored;
+  for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    make_removable(*it);
+  }
+  std::filesystem::remove_all(path, ignored);
+}
+
+void ReplaceContent(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + name);
+}
 
 std::optional<std::string> ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ class TempFolder {
 };
 
 void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode = 0644);
+// Removes `path` with all it holds, once `make_removable` has run on each
+// entry below it. Ignores what fails.
+void RemoveTree(const std::string& path,
+                const std::function<void(const std::filesystem::directory_entry&)>& make_removable);
+// Replaces the file's content, leaving its mode as it is (a new file's as the
+// system makes it). Raises std::runtime_error when it cannot.
+void ReplaceContent(const std::string& name, const std::string& bytes);
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadBytes(const std::string& name);
 // The names in the current directory, sorted by bytes.

@@ -27,26 +27,21 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::filesystem::current_path(previous_);
-  std::error_code ignored;
   // Give back write permission first, so that read-only parts can be removed.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-  }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  auto make_writable = [](const std::filesystem::path& dir) {
+    std::error_code ignored;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  };
+  make_writable(path_);
+  RemoveTree(path_, [&](const std::filesystem::directory_entry& entry) {
+    std::error_code ignored;
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) make_writable(entry.path());
+  });
 }
 
 void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode) {
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
-  }
+  ReplaceContent(name, bytes);
   ::chmod(name.c_str(), mode);
 }
 

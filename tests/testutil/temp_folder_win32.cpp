@@ -32,21 +32,14 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  std::filesystem::remove_all(path_, ignored);
+  RemoveTree(path_, [](const std::filesystem::directory_entry& entry) {
+    SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  });
 }
 
 void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode) {
   SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + name);
-  }
+  ReplaceContent(name, bytes);
   SetFileAttributesA(name.c_str(), (mode & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
 }
 
