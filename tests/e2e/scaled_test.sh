@@ -3,7 +3,8 @@
 # A desktop scaled by its Xft.dpi resource, on a 3840 x 2160 screen: the
 # backend probe and the real program shown at twice their size, each pixel a
 # 2 x 2 block, and driven at twice their points; at 96 dpi nothing changes.
-# scaled_test.sh KELINI SKIN_PIXELS BACKEND_PROBE {kelini|backend|unscaled|error-box}
+# scaled_test.sh KELINI SKIN_PIXELS BACKEND_PROBE SKIN_LAYOUT
+#   {kelini|backend|unscaled|error-box}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 # Screenshots of a 4K screen without compression: half the work of a PNG.
@@ -12,7 +13,12 @@ E2E_SHOT=$E2E_TMP/shot.miff
 program=$1
 skin_pixels=$2
 probe=$3
-case_name=$4
+case_name=$5
+e2e_load_layout "$4"
+read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
+read -r kAboutWidth kAboutHeight <<<"${E2E_LAYOUT[about-client]}"
+# Client point X Y of layout entry NAME, as "X,Y".
+layout_point() { tr ' ' , <<<"${E2E_LAYOUT[$1]}"; }
 out=$E2E_TMP/out
 game=$E2E_TMP/game
 mkdir "$game"
@@ -99,10 +105,11 @@ case $case_name in
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
     main=$(e2e_wait_window "Kel Ini Manager")
-    expect_centred "$main" $((394 * scale)) $((289 * scale))
+    expect_centred "$main" $((kMainWidth * scale)) $((kMainHeight * scale))
     read -r left top _ <<<"$(e2e_window_rect "$main")"
     # The check boxes of the three rows; a tick pixel black when ticked.
-    expect_blocks "$left" "$top" 25,56=000000 25,69=000000 25,82=ffffff
+    expect_blocks "$left" "$top" "$(layout_point tick.0)=000000" "$(layout_point tick.1)=000000" \
+      "$(layout_point tick.2)=ffffff"
     [ "$case_name" = unscaled ] && {
       expect_blocks "$left" "$top" "250,100=$("$skin_pixels" main-background:250,100)"
       wmctrl -i -c "$main"
@@ -113,28 +120,32 @@ case $case_name in
       exit 0
     }
     # A click at twice c.kel's check box ticks it.
-    read -r x y <<<"$(screen_point 21 78 "$left" "$top")"
+    read -r x y <<<"$(screen_point ${E2E_LAYOUT[check-box.2]} "$left" "$top")"
     point_to "$x" "$y"
     xdotool click 1
-    expect_blocks "$left" "$top" 25,56=000000 25,69=000000 25,82=000000
+    expect_blocks "$left" "$top" "$(layout_point tick.0)=000000" "$(layout_point tick.1)=000000" \
+      "$(layout_point tick.2)=000000"
     # The About window: twice its size, centred; its lit button closes it.
-    read -r x y <<<"$(screen_point 368 24 "$left" "$top")"
+    read -r x y <<<"$(screen_point ${E2E_LAYOUT[sun-icon]} "$left" "$top")"
     point_to "$x" "$y"
     xdotool click 1
     about=$(e2e_wait_window Form2)
-    expect_centred "$about" 754 468
+    expect_centred "$about" $((kAboutWidth * scale)) $((kAboutHeight * scale))
     read -r aleft atop _ <<<"$(e2e_window_rect "$about")"
     expect_blocks "$aleft" "$atop" "100,70=$("$skin_pixels" about-background:100,70)"
-    read -r x y <<<"$(screen_point 340 200 "$aleft" "$atop")"
+    read -r bx by <<<"${E2E_LAYOUT[about-button]}"
+    read -r hx hy _ <<<"${E2E_LAYOUT[about-highlight]}"
+    read -r x y <<<"$(screen_point "$bx" "$by" "$aleft" "$atop")"
     point_to "$x" "$y"
-    expect_blocks "$aleft" "$atop" "340,200=$("$skin_pixels" about-highlight:21,16)"
+    expect_blocks "$aleft" "$atop" "$bx,$by=$("$skin_pixels" "about-highlight:$((bx - hx)),$((by - hy))")"
     xdotool click 1
     e2e_until "$E2E_TIMEOUT" "the About window to close" \
       sh -c '! xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1'
     # The OK button lit at twice its place, then a click saves.
-    read -r x y <<<"$(screen_point 327 238 "$left" "$top")"
+    read -r hx hy _ <<<"${E2E_LAYOUT[ok-highlight]}"
+    read -r x y <<<"$(screen_point ${E2E_LAYOUT[ok-button]} "$left" "$top")"
     point_to "$x" "$y"
-    expect_blocks "$left" "$top" "331,240=$("$skin_pixels" main-highlight:35,35)" \
+    expect_blocks "$left" "$top" "331,240=$("$skin_pixels" "main-highlight:$((331 - hx)),$((240 - hy))")" \
       "250,250=$("$skin_pixels" main-background:250,250)"
     xdotool click 1
     e2e_wait_exit "$E2E_PID"
@@ -148,7 +159,7 @@ case $case_name in
     touch "$game/a.kel"
     for dpi in 96 192; do
       xrdb -merge <<<"Xft.dpi: $dpi"
-      main_size=$((394 * dpi / 96))x$((289 * dpi / 96))
+      main_size=$((kMainWidth * dpi / 96))x$((kMainHeight * dpi / 96))
       (cd "$game" && exec "$program") >"$out" 2>"$out.err" &
       E2E_PID=$!
       E2E_PIDS+=("$E2E_PID")
