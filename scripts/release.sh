@@ -31,7 +31,7 @@ cp build-win/packages/*.zip dist/
 
 echo "== release: checks"
 deb=$(ls dist/*.deb)
-lintian --info "$deb"
+lintian --fail-on error,warning --info "$deb"  # an error or a warning stops the release
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 dpkg-deb -x "$deb" "$staging"
