@@ -59,17 +59,25 @@ expect_blocks() {
   e2e_expect_pixels "${points[@]}"
 }
 
-# The program's visible windows other than its main window (main_size): the
-# error box.
-boxes() {
+# Sets `found` to the first of the program's visible windows whose size is
+# (with "!": is not) WIDTHxHEIGHT; false when there is none. A search that
+# fails because a window went while xdotool looked finds none and is retried.
+find_sized() {
   local id w h
+  found=""
   for id in $(xdotool search --onlyvisible --name '^Kel Ini Manager$' 2>/dev/null); do
-    read -r _ _ w h < <(e2e_window_rect "$id")
-    [ "${w}x$h" != "$main_size" ] && echo "$id"
+    read -r _ _ w h < <(e2e_window_rect "$id" 2>/dev/null)
+    if [ "$1" = "!" ]; then
+      [ -n "$w" ] && [ "${w}x$h" != "$2" ] && found=$id
+    elif [ "${w}x$h" = "$1" ]; then
+      found=$id
+    fi
+    [ -n "$found" ] && return 0
   done
+  return 1
 }
-box_shown() { [ -n "$(boxes)" ]; }
-box_gone() { [ -z "$(boxes)" ]; }
+# True once window ID is no longer on screen, or no longer exists.
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 case $case_name in
   backend)
@@ -139,8 +147,7 @@ case $case_name in
     point_to "$x" "$y"
     expect_blocks "$aleft" "$atop" "$bx,$by=$("$skin_pixels" "about-highlight:$((bx - hx)),$((by - hy))")"
     xdotool click 1
-    e2e_until "$E2E_TIMEOUT" "the About window to close" \
-      sh -c '! xdotool search --onlyvisible --name "^Form2\$" >/dev/null 2>&1'
+    e2e_until "$E2E_TIMEOUT" "the About window to close" window_gone "$about"
     # The OK button lit at twice its place, then a click saves.
     read -r hx hy _ <<<"${E2E_LAYOUT[ok-highlight]}"
     read -r x y <<<"$(screen_point ${E2E_LAYOUT[ok-button]} "$left" "$top")"
@@ -163,8 +170,10 @@ case $case_name in
       (cd "$game" && exec "$program") >"$out" 2>"$out.err" &
       E2E_PID=$!
       E2E_PIDS+=("$E2E_PID")
-      e2e_until "$E2E_TIMEOUT" "the error box at $dpi dpi" box_shown
-      box=$(boxes | head -n1)
+      e2e_until "$E2E_TIMEOUT" "the main window at $dpi dpi" find_sized "$main_size"
+      main=$found
+      e2e_until "$E2E_TIMEOUT" "the error box at $dpi dpi" find_sized ! "$main_size"
+      box=$found
       read -r x y w h < <(e2e_window_rect "$box")
       [ "$x $y" = "$(((kScreenWidth - w) / 2)) $(((kScreenHeight - h) / 2))" ] ||
         e2e_fail "error box at $x $y ${w}x$h, not centred"
@@ -180,8 +189,8 @@ case $case_name in
           e2e_fail "the error box at 192 dpi is not the one at 96 with each pixel doubled"
       fi
       xdotool key Return
-      e2e_until "$E2E_TIMEOUT" "the error box to go" box_gone
-      wmctrl -i -c "$(xdotool search --onlyvisible --name '^Kel Ini Manager$' | head -n1)"
+      e2e_until "$E2E_TIMEOUT" "the error box to go" window_gone "$box"
+      wmctrl -i -c "$main"
       e2e_wait_exit "$E2E_PID"
       [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE at $dpi dpi"
     done
