@@ -144,6 +144,29 @@ int CompareBytes(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// For each key, its eight bytes after the bytes that every key begins with,
+// big-endian, missing ones as 0: of two keys, the one with the smaller
+// number comes first; equal numbers decide nothing.
+std::vector<uint64_t> KeyPrefixes(const NameList& keys) {
+  size_t shared = keys.empty() ? 0 : keys[0].size();
+  for (std::string_view key : keys) {
+    const auto differ =
+        std::mismatch(key.begin(), key.begin() + std::min(shared, key.size()), keys[0].begin())
+            .first;
+    shared = static_cast<size_t>(differ - key.begin());
+  }
+  std::vector<uint64_t> prefixes;
+  prefixes.reserve(keys.size());
+  for (std::string_view key : keys) {
+    uint64_t prefix = 0;
+    for (size_t i = shared; i < shared + 8; ++i) {
+      prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+    }
+    prefixes.push_back(prefix);
+  }
+  return prefixes;
+}
+
 int CompareFoldedBytes(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -189,8 +212,12 @@ void SortNamesForList(NameList& names) {
       ListKey(names[i], bytes, wide, transformed, key);
       keys.push_back(key);
     }
+    // Most comparisons are settled by eight bytes of the keys past what all
+    // of them begin with, as one number; the rest compare the whole keys.
+    const std::vector<uint64_t> prefixes = KeyPrefixes(keys);
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
       const int by_key = CompareBytes(keys[a], keys[b]);
       return by_key != 0 ? by_key < 0 : names[a] < names[b];
     });

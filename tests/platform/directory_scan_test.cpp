@@ -173,13 +173,18 @@ TEST(SortNamesForListTest, SortsRandomNamesAsCompareNamesForListDoes) {
                                              "\xF0\x9F\x98\x80",
                                              "\xFF"};
   std::mt19937 random(20261221);
-  Names names(300);
-  for (std::string& name : names) {
-    for (int i = 1 + static_cast<int>(random() % 4); i > 0; --i) {
-      name += alphabet[random() % alphabet.size()];
+  // Short names, and long ones that all begin alike and often differ only
+  // past their first eight bytes after that.
+  for (const std::string beginning : {"", "a long shared beginning "}) {
+    Names names(300);
+    for (std::string& name : names) {
+      name = beginning;
+      for (int i = 1 + static_cast<int>(random() % 12); i > 0; --i) {
+        name += alphabet[random() % (beginning.empty() ? alphabet.size() : 4)];
+      }
     }
+    ExpectSortedAsCompared(names);
   }
-  ExpectSortedAsCompared(names);
 }
 
 // The user's locale decides, whatever locale the program runs in: under
