@@ -35,11 +35,14 @@ void InPlaceFile::Commit() {
 // one, fits in a page goes in one write. A longer one, where the old data ends
 // within the first page, first gets all but its first page written behind a
 // mark that ends the old data, then its first page in one write. Where both
-// exceed a page, the one write that puts it there may be cut short. An old
-// tail beyond the new end lies behind the mark until the truncate.
+// exceed a page, it is written behind the old data and the front dropped;
+// where the file system cannot drop a front, the one write that puts it in
+// place may be cut short. An old tail beyond the new end lies behind the mark
+// until the truncate.
 void InPlaceFile::WriteOver() {
   const size_t size = content_.size();
   const size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
+  if (size > page_size_ && old_end >= page_size_ && WriteBehindThenDropFront(old_end)) return;
   if (size < old_bytes_.size()) content_ += kEndOfDataMark;
   std::string_view bytes = content_;
   if (bytes.size() > page_size_ && old_end < page_size_) {
@@ -57,6 +60,28 @@ void InPlaceFile::WriteOver() {
     steps_->Sync();
     steps_->Truncate(size);
   }
+}
+
+// The new content goes past the old bytes (and a mark that ends the old data)
+// at a multiple of the drop unit; dropping everything before it leaves the
+// file holding exactly the new content. False, with the file as it was, where
+// the file system cannot drop.
+bool InPlaceFile::WriteBehindThenDropFront(size_t old_end) {
+  const uint64_t unit = steps_->DropUnit();
+  if (unit == 0) return false;
+  const uint64_t behind = (old_bytes_.size() / unit + 1) * unit;
+  if (old_end == old_bytes_.size()) {
+    steps_->WriteAt(&kEndOfDataMark, 1, old_end);
+    steps_->Sync();
+  }
+  steps_->WriteAt(content_.data(), content_.size(), behind);
+  steps_->Sync();
+  if (!steps_->DropFront(behind)) {
+    steps_->Truncate(old_bytes_.size());
+    return false;
+  }
+  head_started_ = true;
+  return true;
 }
 
 // Before the first page is written the file still reads as the old data, and

@@ -23,14 +23,21 @@ class InPlaceSteps {
   virtual void Sync() = 0;
   // Cuts the file to `size` bytes.
   virtual void Truncate(uint64_t size) = 0;
+  // The unit in which DropFront takes its lengths; 0 where it cannot.
+  virtual uint64_t DropUnit() { return 0; }
+  // Removes the first n bytes (a multiple of DropUnit, short of the end), the
+  // rest moving to the start, in one step that a kill cannot cut. False,
+  // changing nothing, where the file system cannot.
+  virtual bool DropFront(uint64_t /*n*/) { return false; }
 };
 
 // A new content gathered in memory and written over the file at Commit,
 // whole, in steps ordered so that the file reads, by the text rules (nothing
 // after kEndOfDataMark is read), as its old data or its new data whenever the
-// process is killed, except where both exceed `page_size` bytes: one write of
-// at most a page at offset 0 is never cut short by a kill, a longer one may
-// be. The old bytes are put back when a step fails.
+// process is killed, except where both exceed `page_size` bytes on a file
+// system that cannot drop a file's front: one write of at most a page at
+// offset 0 is never cut short by a kill, a longer one may be. The old bytes
+// are put back when a step fails.
 class InPlaceFile : public WritableFile {
  public:
   InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes, size_t page_size);
@@ -41,6 +48,7 @@ class InPlaceFile : public WritableFile {
 
  private:
   void WriteOver();
+  bool WriteBehindThenDropFront(size_t old_end);
   void Restore();
 
   std::unique_ptr<InPlaceSteps> steps_;

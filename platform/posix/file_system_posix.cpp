@@ -16,6 +16,7 @@
 // step fails or the replacement is abandoned.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -308,6 +309,22 @@ class PosixInPlaceSteps : public InPlaceSteps {
   void Sync() override { Fsync(fd_.get()); }
   void Truncate(uint64_t size) override {
     if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) RaiseErrno(errno);
+  }
+  // ext4 and XFS collapse a range of whole blocks; tmpfs, btrfs and others
+  // cannot. Asked with a length no file system takes: one that can collapse
+  // refuses the length (EINVAL), one that cannot the operation.
+  uint64_t DropUnit() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0 || st.st_blksize <= 1) return 0;
+    const bool can = ::fallocate(fd_.get(), FALLOC_FL_COLLAPSE_RANGE, 0, 1) != 0 && errno == EINVAL;
+    return can ? static_cast<uint64_t>(st.st_blksize) : 0;
+  }
+  bool DropFront(uint64_t n) override {
+    if (::fallocate(fd_.get(), FALLOC_FL_COLLAPSE_RANGE, 0, static_cast<off_t>(n)) == 0) {
+      return true;
+    }
+    if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) return false;
+    RaiseErrno(errno);
   }
 
  private:

@@ -144,7 +144,7 @@ void RecordOutcome(const std::string& what, const Outcome& outcome) {
 struct Case {
   const char* what;
   Names a, b;
-  bool always_whole;  // false where the file may be torn (noted in the README)
+  bool always_whole;  // false where the file system decides (noted in the README)
 };
 
 std::vector<Case> Cases() {
