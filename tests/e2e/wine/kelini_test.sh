@@ -23,8 +23,15 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-20}
 source "$here/../lib.sh"
 trap 'e2e_fail "line $LINENO: $BASH_COMMAND"' ERR
 
-# Prepared before the display starts, so no wait below includes it.
+# Prepared before the display starts, so no wait below includes it. The
+# layout is read then too, and the prefix's wineserver let end, so that the
+# program is the first of a new session, the one on the display.
 timeout 300 "$here/../../testutil/wine_run.sh" "$prefix"
+e2e_load_layout timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" "$skin_layout"
+WINEPREFIX=$prefix timeout "$E2E_TIMEOUT" wineserver -w || true
+read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
+read -r kAboutWidth kAboutHeight <<<"${E2E_LAYOUT[about-client]}"
+read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
 
 # The game folder: a mount file naming a.kel and b.kel, and the package files
 # b.kel and c.kel.
@@ -62,12 +69,6 @@ region_same() { ! region_differs "$@"; }
 # start_kelini [minimized|maximized]: as a shortcut so set would start it.
 start_kelini() {
   e2e_start_display 800x600
-  # Read on the display: a Wine program started without one would leave the
-  # prefix's session without it.
-  e2e_load_layout timeout "$E2E_TIMEOUT" "$here/../../testutil/wine_run.sh" "$prefix" "$skin_layout"
-  read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
-  read -r kAboutWidth kAboutHeight <<<"${E2E_LAYOUT[about-client]}"
-  read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
   cd "$game"
   if [ $# -eq 0 ]; then
     e2e_spawn "$E2E_TMP/kelini.out" "$here/../../testutil/wine_run.sh" "$prefix" "$kelini"
