@@ -24,6 +24,9 @@ e2e_wait_line "$out" '^focus-in main'
 # Two X windows titled "Kel Probe": the 1 x 1 application window, which is the
 # taskbar entry, and the main window itself, which is not.
 sized() { wmctrl -lG | awk -v w="$1" -v h="$2" '$5 == w && $6 == h && / Kel Probe$/ {print $1; exit}'; }
+# True when the probe's last focus event is the main window's focus-in (a
+# pointer move may follow it when the window comes back under the pointer).
+focus_in_main() { grep -E '^focus-(in|out) ' "$out" | tail -n1 | grep -q '^focus-in main'; }
 app=$(sized 1 1)
 main=$(sized 160 120)
 [ -n "$app" ] && [ -n "$main" ] || e2e_fail "windows: $(wmctrl -lG)"
@@ -59,16 +62,14 @@ case $case_name in
     xprop -id "$owned" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
       e2e_fail "the owned window has a taskbar entry"
     xdotool key Escape
-    e2e_until "$E2E_TIMEOUT" "focus back in the main window" \
-      sh -c "tail -n1 '$out' | grep -q '^focus-in main'"
+    e2e_until "$E2E_TIMEOUT" "focus back in the main window" focus_in_main
     # The taskbar entry minimises and restores the program.
     xdotool windowminimize "$app"
     e2e_wait_line "$out" '^minimized main'
     e2e_until "$E2E_TIMEOUT" "the main window to hide" sh -c "! wmctrl -l | grep -q '^$main '"
     wmctrl -i -a "$app"
     e2e_wait_line "$out" '^restored main'
-    e2e_until "$E2E_TIMEOUT" "focus back in the main window" \
-      sh -c "tail -n1 '$out' | grep -q '^focus-in main'"
+    e2e_until "$E2E_TIMEOUT" "focus back in the main window" focus_in_main
     e2e_expect_pixel 110 110 ff0000
     wmctrl -i -c "$app"
     e2e_wait_line "$out" '^close main'
