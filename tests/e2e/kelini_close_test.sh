@@ -105,7 +105,7 @@ case $case_name in
       if ((round == 10)); then wait_main_window && open_about; fi
       sleep "$(printf '0.%03d' "$delay_ms")"
       kill -HUP "$E2E_PID"
-      expect_exit_code_0 3
+      expect_exit_code_0
       expect_game_unchanged
     done
     ;;

@@ -308,7 +308,7 @@ case $case_name in
       ((round % 10 == 0)) && { wait_main_window; delay_ms=$((delay_ms * 4)); }
       sleep "$(printf '0.%03d' "$delay_ms")"
       kill -"$signal" "$E2E_PID"
-      e2e_wait_exit "$E2E_PID" 3
+      e2e_wait_exit "$E2E_PID"
       [ "$E2E_EXIT_CODE" = 0 ] ||
         e2e_fail "start $round, SIG$signal after ${delay_ms} ms: exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
       expect_game_unchanged
