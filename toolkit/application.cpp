@@ -67,6 +67,11 @@ void TApplication::Run() {
       case StartupShow::kNormal:
         main_shown_ = true;
         main_form_->Show();
+        // Its first frame at once, before the window manager's messages
+        // about the new window (which cost the display system round trips):
+        // the first activation has run, and whatever they change is painted
+        // when the queue is next empty.
+        PaintAll();
         break;
     }
     while (!terminated_) HandleMessage();

@@ -106,6 +106,17 @@ TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndActivatesItOnce) {
   EXPECT_EQ(backend_.ActiveWindow(), Main());
 }
 
+// The main form's first frame is on screen before the messages already
+// waiting are handled.
+TEST_F(ApplicationTest, RunPresentsTheFirstFrameBeforeTheWaitingMessages) {
+  int presents_at_the_click = -1;
+  on_button = [&] { presents_at_the_click = State(Main()).presents; };
+  backend_.Click(Main(), 5, 5);
+  backend_.CloseRequest(Main());
+  App().Run();
+  EXPECT_EQ(presents_at_the_click, 1);
+}
+
 TEST_F(ApplicationTest, TaskbarEntryBelongsToTheMainFormOnly) {
   EXPECT_EQ(Other(), 0u);  // made at its first showing
   other_->Show();
