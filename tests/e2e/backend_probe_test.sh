@@ -27,13 +27,7 @@ case $case_name in
     xdotool mousemove --sync 120 120 mousedown 1 mousemove --sync 40 30 mouseup 1
     e2e_wait_line "$out" '^move main x=-60 y=-70 .*shift=8$'
     e2e_wait_line "$out" '^up main x=-60 y=-70 button=0'
-    xdotool mousemove --sync 150 150 click 4
-    e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=1 '
-    xdotool key space shift+Tab Escape Home
-    e2e_wait_line "$out" '^key main .*key=1 shift=0$'
-    e2e_wait_line "$out" '^key main .*key=4 shift=1$'
-    e2e_wait_line "$out" '^key main .*key=3 '
-    e2e_wait_line "$out" '^key main .*key=11 '
+    e2e_probe_wheel_and_keys "$out"
     # Return opens the owned window, which takes the focus and has no
     # taskbar entry; Escape there hands the focus back.
     xdotool key Return

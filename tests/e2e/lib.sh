@@ -278,3 +278,16 @@ e2e_probe_clicks() {
   xdotool mousemove --sync 130 150 click 1 mousemove --sync 140 150 click 1
   e2e_wait_line "$out" '^down main x=40 y=50 button=0 clicks=1'
 }
+
+# A real wheel turn and keys on the main window, seen in the probe's output
+# OUT, whose lines may end with CR (a Windows program's).
+e2e_probe_wheel_and_keys() {
+  local out=$1 cr=$'\r?'
+  xdotool mousemove --sync 150 150 click 4
+  e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=1 '
+  xdotool key space shift+Tab Escape Home
+  e2e_wait_line "$out" "^key main .*key=1 shift=0$cr\$"
+  e2e_wait_line "$out" "^key main .*key=4 shift=1$cr\$"
+  e2e_wait_line "$out" '^key main .*key=3 '
+  e2e_wait_line "$out" '^key main .*key=11 '
+}

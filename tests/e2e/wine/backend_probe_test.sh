@@ -15,7 +15,6 @@ source "$here/../lib.sh"
 trap 'e2e_fail "line $LINENO: $BASH_COMMAND"' ERR
 timeout 300 "$here/../../testutil/wine_run.sh" "$prefix"
 out=$E2E_TMP/probe.out
-cr=$'\r?'  # a Windows program ends its lines with CR LF
 
 e2e_start_display 640x480
 e2e_spawn "$out" "$here/../../testutil/wine_run.sh" "$prefix" "$probe"
@@ -46,13 +45,7 @@ case $case_name in
     e2e_wait_line "$out" '^down main x=100 y=60 button=1 clicks=1'
     xdotool mousemove --sync 200 170 click 2
     e2e_wait_line "$out" '^down main x=100 y=70 button=2 clicks=1'
-    xdotool mousemove --sync 150 150 click 4
-    e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=1 '
-    xdotool key space shift+Tab Escape Home
-    e2e_wait_line "$out" "^key main .*key=1 shift=0$cr\$"
-    e2e_wait_line "$out" "^key main .*key=4 shift=1$cr\$"
-    e2e_wait_line "$out" '^key main .*key=3 '
-    e2e_wait_line "$out" '^key main .*key=11 '
+    e2e_probe_wheel_and_keys "$out"
     # Return opens the owned window, which takes the focus and has no
     # taskbar entry; Escape there hands the focus back.
     xdotool key Return
