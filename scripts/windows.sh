@@ -39,6 +39,18 @@ for prefix in "$build/wineprefix" "$build/wineprefix-e2e"; do
 done
 prepared=$SECONDS
 
+# One wineserver for the unit tests' prefix for the whole run, so that tests
+# starting and ending in parallel never meet a server on its way out. (The
+# end-to-end prefix keeps a server a test: each program there must be the
+# first of a session, on its own display.)
+unit_prefix=$(realpath -m "$build/wineprefix")
+wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+# The session's background programs start with it, away from any test's
+# output, which they would otherwise hold open.
+WINEPREFIX=$unit_prefix "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+timeout 120 tests/testutil/wine_run.sh "$unit_prefix" wineboot </dev/null >/dev/null 2>&1 || true
+
 # A small volume for the full-disk case, where this machine lets us mount one.
 small=$build/small-volume
 locked=$build/locked-folder no_replace=$build/no-replace-folder
@@ -46,6 +58,7 @@ unmark() { chattr -i -a "$locked" "$no_replace" 2>/dev/null || true; }
 cleanup() {
   mountpoint -q "$small" 2>/dev/null && umount "$small"
   unmark
+  WINEPREFIX=$unit_prefix "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
 mkdir -p "$small"
