@@ -71,6 +71,16 @@ class ApplicationTest : public ::testing::Test {
       backend_.PressKey(App().ErrorBox()->Handle(), key);
     });
   }
+  // Queues a click on the button whose handler raises, and records in `box`
+  // the error box that is up when the script gets past it (0 when none is).
+  void ClickIntoAnErrorBox(WindowHandle& box) {
+    on_button = [] { throw platform::Exception("x"); };
+    backend_.Click(Main(), 5, 5);
+    backend_.Then([this, &box] {
+      ASSERT_NE(App().ErrorBox(), nullptr);
+      box = App().ErrorBox()->Handle();
+    });
+  }
 
   HeadlessBackend backend_{Size{1024, 768}};
   FixedFontEngine fonts_;
@@ -193,14 +203,9 @@ TEST_F(ApplicationTest, ACloseOfTheMainFormEndsAModalShowingWithCancelAndTheRun)
 
 TEST_F(ApplicationTest, ACloseOfTheMainFormEndsTheRunFromUnderAnErrorBox) {
   std::vector<std::string> log;
-  on_button = [] { throw platform::Exception("x"); };
-  backend_.Click(Main(), 5, 5);
   WindowHandle box = 0;
-  backend_.Then([&] {
-    ASSERT_NE(App().ErrorBox(), nullptr);
-    box = App().ErrorBox()->Handle();
-    EXPECT_FALSE(State(Main()).enabled);
-  });
+  ClickIntoAnErrorBox(box);
+  backend_.Then([&] { EXPECT_FALSE(State(Main()).enabled); });
   backend_.CloseRequest(Main());
   backend_.Then([&] { log.push_back("input waited for"); });
   script_must_finish_ = false;
@@ -433,13 +438,8 @@ TEST_F(ApplicationTest, EndOfSessionInsideAModalShowingEndsTheRun) {
 }
 
 TEST_F(ApplicationTest, EndOfSessionWhileAnErrorBoxIsUp) {
-  on_button = [] { throw platform::Exception("x"); };
-  backend_.Click(Main(), 5, 5);
   WindowHandle box = 0;
-  backend_.Then([&] {
-    ASSERT_NE(App().ErrorBox(), nullptr);
-    box = App().ErrorBox()->Handle();
-  });
+  ClickIntoAnErrorBox(box);
   backend_.EndSession();
   App().Run();
   ASSERT_NE(box, 0u);
