@@ -22,9 +22,12 @@
 // engine is made, so that they load while the program connects to the display
 // and maps its first window; the first measure or drawing waits for that
 // thread to end. The thread takes no signals: they stay with the program's
-// own thread, which may be asleep waiting for one.
+// own thread, which may be asleep waiting for one. Once those faces are open
+// the configuration is let go (about 1 MB of caches and parsed files); it is
+// loaded again only if a face or a character not found so far is asked for.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <malloc.h>
 #include <signal.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -176,6 +179,12 @@ class SignalsBlocked {
 class FreeTypeFontEngine : public FontEngine {
  public:
   FreeTypeFontEngine() {
+#ifdef M_ARENA_MAX
+    // One heap for both threads (glibc gives a second thread a heap of its
+    // own): what the load frees is reused by the program's later allocations
+    // rather than kept aside.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     SignalsBlocked blocked;
     // Where no thread can be started, the load runs at the first use.
     loading_ = std::async(std::launch::async | std::launch::deferred, [this] { Load(); });
@@ -224,13 +233,21 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
  private:
-  // On the loading thread: the library, the configuration, and the files and
-  // faces of the default family, regular and bold.
+  // On the loading thread: the library, and the files and faces of the
+  // default family, regular and bold; the configuration found them and goes.
   void Load() {
     FT_Init_FreeType(&library_);
-    config_ = FcInitLoadConfigAndFonts();
     const FontStyle default_font;
     for (bool bold : {false, true}) FaceOf(FileFor(default_font.name, bold));
+    if (config_ != nullptr) FcConfigDestroy(config_);
+    config_ = nullptr;
+  }
+
+  // fontconfig's configuration, loaded when first needed after the load; null
+  // when it cannot be.
+  FcConfig* Config() {
+    if (config_ == nullptr) config_ = FcInitLoadConfigAndFonts();
+    return config_;
   }
 
   // Waits for the load; every other member function runs after it.
@@ -330,7 +347,7 @@ class FreeTypeFontEngine : public FontEngine {
   // fontconfig's sort of the installed faces for `family`, made once.
   FcFontSet* Sorted(const std::string& family, bool bold) {
     auto [it, inserted] = sorted_.try_emplace(std::make_pair(family, bold), nullptr);
-    if (!inserted || config_ == nullptr) return it->second;
+    if (!inserted || Config() == nullptr) return it->second;
     FcPattern* pattern = Pattern(family, bold);
     FcResult result = FcResultNoMatch;
     it->second = FcFontSort(config_, pattern, /*trim=*/FcTrue, nullptr, &result);
@@ -338,7 +355,8 @@ class FreeTypeFontEngine : public FontEngine {
     return it->second;
   }
 
-  // What is asked of fontconfig for `family`, with its substitutions.
+  // What is asked of fontconfig for `family`, with its substitutions; the
+  // configuration is loaded.
   FcPattern* Pattern(const std::string& family, bool bold) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -353,7 +371,7 @@ class FreeTypeFontEngine : public FontEngine {
   // The best scalable face for `family`; with `exact`, only one of that family.
   FontFile Match(const std::string& family, bool bold, bool exact) {
     FontFile file;
-    if (config_ == nullptr) return file;
+    if (Config() == nullptr) return file;
     FcPattern* pattern = Pattern(family, bold);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config_, pattern, &result);
