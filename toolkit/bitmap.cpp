@@ -25,7 +25,7 @@ uint32_t Read(std::span<const uint8_t> file, size_t at, int bytes) {
 
 }  // namespace
 
-Bitmap DecodeBmp(std::span<const uint8_t> file) {
+BmpView::BmpView(std::span<const uint8_t> file) {
   if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') Fail("no BM signature");
   const uint32_t bits_offset = Read(file, 10, 4);
   const uint32_t header_size = Read(file, 14, 4);
@@ -40,11 +40,9 @@ Bitmap DecodeBmp(std::span<const uint8_t> file) {
     Fail("unsupported depth");
   }
   if (raw_height == INT32_MIN) Fail("bad size");
-  const bool top_down = raw_height < 0;
   const int64_t height = std::abs(int64_t{raw_height});
   if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) Fail("bad size");
 
-  std::vector<Color> palette;
   if (bit_count <= 8) {
     const uint32_t max_colors = 1u << bit_count;
     if (colors_used == 0 || colors_used > max_colors) colors_used = max_colors;
@@ -52,7 +50,7 @@ Bitmap DecodeBmp(std::span<const uint8_t> file) {
     for (uint32_t i = 0; i < colors_used; ++i) {
       const size_t entry = at + size_t{i} * 4;
       if (entry + 3 > file.size()) Fail("truncated palette");
-      palette.push_back(Rgb(file[entry + 2], file[entry + 1], file[entry]));
+      palette_.push_back(Rgb(file[entry + 2], file[entry + 1], file[entry]));
     }
   }
 
@@ -60,24 +58,46 @@ Bitmap DecodeBmp(std::span<const uint8_t> file) {
   if (bits_offset > file.size() || (file.size() - bits_offset) / stride < size_t(height)) {
     Fail("truncated pixels");
   }
-  Bitmap bitmap(width, static_cast<int>(height));
-  for (int64_t row = 0; row < height; ++row) {
-    const uint8_t* src = file.data() + bits_offset + stride * row;
-    const int y = static_cast<int>(top_down ? row : height - 1 - row);
-    Color* dst = bitmap.Row(y);
-    if (bit_count == 24) {
-      for (int x = 0; x < width; ++x, src += 3) dst[x] = Rgb(src[2], src[1], src[0]);
-      continue;
-    }
-    for (int x = 0; x < width; ++x) {
-      const int bit = x * bit_count;
-      const int shift = 8 - bit_count - bit % 8;
-      const uint32_t index = (src[bit / 8] >> shift) & ((1u << bit_count) - 1);
-      if (index >= palette.size()) Fail("colour index outside the palette");
-      dst[x] = palette[index];
+  width_ = width;
+  height_ = static_cast<int>(height);
+  bit_count_ = bit_count;
+  top_down_ = raw_height < 0;
+  bits_ = file.data() + bits_offset;
+  stride_ = stride;
+  if (bit_count <= 8) {
+    for (int64_t row = 0; row < height; ++row) {
+      for (int x = 0; x < width; ++x) {
+        if (IndexAt(bits_ + stride_ * row, x) >= palette_.size()) {
+          Fail("colour index outside the palette");
+        }
+      }
     }
   }
+}
+
+uint32_t BmpView::IndexAt(const uint8_t* stored, int x) const {
+  const int bit = x * bit_count_;
+  const int shift = 8 - bit_count_ - bit % 8;
+  return (stored[bit / 8] >> shift) & ((1u << bit_count_) - 1);
+}
+
+void BmpView::ReadRow(int y, int x, int count, Color* out) const {
+  const int stored_row = top_down_ ? y : height_ - 1 - y;
+  const uint8_t* stored = bits_ + stride_ * size_t(stored_row);
+  if (bit_count_ == 24) {
+    const uint8_t* src = stored + size_t(x) * 3;
+    for (int i = 0; i < count; ++i, src += 3) out[i] = Rgb(src[2], src[1], src[0]);
+    return;
+  }
+  for (int i = 0; i < count; ++i) out[i] = palette_[IndexAt(stored, x + i)];
+}
+
+Bitmap BmpView::Decode() const {
+  Bitmap bitmap(width_, height_);
+  for (int y = 0; y < height_; ++y) ReadRow(y, 0, width_, bitmap.Row(y));
   return bitmap;
 }
+
+Bitmap DecodeBmp(std::span<const uint8_t> file) { return BmpView(file).Decode(); }
 
 }  // namespace toolkit

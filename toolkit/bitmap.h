@@ -56,9 +56,46 @@ inline std::vector<uint32_t> IconPixels(const Bitmap& bitmap) {
   return pixels;
 }
 
-// Decodes a Windows bitmap file (uncompressed 24-bit, or 4-bit and 8-bit with
-// a palette; bottom-up or top-down). Raises platform::Exception on a file it
-// cannot read; never aborts on bad bytes.
+// A Windows bitmap file (uncompressed 24-bit, or 1-, 4- and 8-bit with a
+// palette; bottom-up or top-down) read where its bytes lie, which must stay
+// as long as the view: the whole file is checked once, then rows are read
+// from it on demand, so a picture drawn this way is never held twice.
+class BmpView {
+ public:
+  // Raises platform::Exception on a file it cannot read (every palette index
+  // is checked here); never aborts on bad bytes.
+  explicit BmpView(std::span<const uint8_t> file);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Size Extent() const { return {width_, height_}; }
+
+  // Pixels x to x + count - 1 of row y (rows top to bottom), all inside.
+  void ReadRow(int y, int x, int count, Color* out) const;
+  Color At(int x, int y) const {
+    Color c;
+    ReadRow(y, x, 1, &c);
+    return c;
+  }
+  // Every pixel, in a bitmap of its own.
+  Bitmap Decode() const;
+
+ private:
+  // Palette index of pixel x in the stored row.
+  uint32_t IndexAt(const uint8_t* stored, int x) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  int bit_count_ = 0;
+  bool top_down_ = false;
+  const uint8_t* bits_ = nullptr;
+  size_t stride_ = 0;
+  std::vector<Color> palette_;
+};
+
+inline Color SeeThroughColor(const BmpView& bmp) { return bmp.At(0, bmp.Height() - 1); }
+
+// The whole file decoded (see BmpView for what it reads and raises).
 Bitmap DecodeBmp(std::span<const uint8_t> file);
 
 }  // namespace toolkit

@@ -12,25 +12,44 @@ void TPicture::LoadFromBmp(std::span<const uint8_t> file) { SetBitmap(DecodeBmp(
 
 void TPicture::LoadFromBuiltInBmp(std::span<const uint8_t> file) {
   bitmap_ = {};
-  undecoded_ = file;
+  built_in_.reset();
+  unchecked_ = file;
   if (OnChange) OnChange();
 }
 
 void TPicture::SetBitmap(toolkit::Bitmap bitmap) {
   bitmap_ = std::move(bitmap);
-  undecoded_ = {};
+  unchecked_ = {};
+  built_in_.reset();
   if (OnChange) OnChange();
 }
 
-const Bitmap& TPicture::Bitmap() const {
-  if (!undecoded_.empty()) {
-    const std::span<const uint8_t> file = std::exchange(undecoded_, {});
+const BmpView* TPicture::BuiltIn() const {
+  if (!unchecked_.empty()) {
+    const std::span<const uint8_t> file = std::exchange(unchecked_, {});
     try {
-      bitmap_ = DecodeBmp(file);
+      built_in_.emplace(file);
     } catch (const platform::Exception&) {
     }
   }
+  return built_in_ ? &*built_in_ : nullptr;
+}
+
+const Bitmap& TPicture::Bitmap() const {
+  if (const BmpView* bmp = BuiltIn()) {
+    bitmap_ = bmp->Decode();
+    built_in_.reset();
+  }
   return bitmap_;
+}
+
+void TPicture::Draw(Painter& painter, Point at, bool see_through) const {
+  if (const BmpView* bmp = BuiltIn()) {
+    painter.DrawBitmap(at, *bmp, see_through ? std::optional(SeeThroughColor(*bmp)) : std::nullopt);
+  } else if (!bitmap_.Empty()) {
+    painter.DrawBitmap(at, bitmap_,
+                       see_through ? std::optional(SeeThroughColor(bitmap_)) : std::nullopt);
+  }
 }
 
 TImage::TImage(TForm& form) : TControl(form) {
@@ -43,12 +62,6 @@ void TImage::SetTransparent(bool transparent) {
   Invalidate();
 }
 
-void TImage::Paint(Painter& painter) {
-  const Bitmap& bitmap = picture_.Bitmap();
-  if (bitmap.Empty()) return;
-  std::optional<Color> see_through;
-  if (transparent_) see_through = SeeThroughColor(bitmap);
-  painter.DrawBitmap({0, 0}, bitmap, see_through);
-}
+void TImage::Paint(Painter& painter) { picture_.Draw(painter, {0, 0}, transparent_); }
 
 }  // namespace toolkit

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/painter.h"
 
+#include <vector>
+
 #include "toolkit/system_colors.h"
 
 namespace toolkit {
@@ -78,18 +80,33 @@ void Painter::FocusRect(const Rect& rect) {
   }
 }
 
-void Painter::DrawBitmap(Point at, const Bitmap& bitmap, std::optional<Color> see_through) {
-  const Rect placed{at.x + state_.origin.x, at.y + state_.origin.y, bitmap.Width(),
-                    bitmap.Height()};
+// Draws a picture of `size` with its top-left at `at`: `row(y, x, count)`
+// gives pixels x to x + count - 1 of its row y.
+template <typename RowReader>
+void Painter::DrawRows(Point at, Size size, std::optional<Color> see_through, RowReader row) {
+  const Rect placed{at.x + state_.origin.x, at.y + state_.origin.y, size.width, size.height};
   const Rect r = placed.Intersect(state_.clip);
   for (int y = r.top; y < r.Bottom(); ++y) {
-    const Color* src = bitmap.Row(y - placed.top);
-    Color* dst = target_.Row(y);
-    for (int x = r.left; x < r.Right(); ++x) {
-      const Color c = src[x - placed.left];
-      if (!see_through || c != *see_through) dst[x] = c;
+    const Color* src = row(y - placed.top, r.left - placed.left, r.width);
+    Color* dst = target_.Row(y) + r.left;
+    for (int x = 0; x < r.width; ++x) {
+      if (!see_through || src[x] != *see_through) dst[x] = src[x];
     }
   }
+}
+
+void Painter::DrawBitmap(Point at, const Bitmap& bitmap, std::optional<Color> see_through) {
+  DrawRows(at, bitmap.Extent(), see_through,
+           [&](int y, int x, int) { return bitmap.Row(y) + x; });
+}
+
+void Painter::DrawBitmap(Point at, const BmpView& bmp, std::optional<Color> see_through) {
+  std::vector<Color> pixels;
+  DrawRows(at, bmp.Extent(), see_through, [&](int y, int x, int count) {
+    pixels.resize(size_t(count));
+    bmp.ReadRow(y, x, count, pixels.data());
+    return pixels.data();
+  });
 }
 
 int Painter::TextWidth(const FontStyle& font, std::u32string_view text) {

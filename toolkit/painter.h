@@ -46,6 +46,8 @@ class Painter {
   // Draws `bitmap` unscaled with its top-left at `at`; pixels of the colour
   // `see_through`, when given, are skipped.
   void DrawBitmap(Point at, const Bitmap& bitmap, std::optional<Color> see_through = {});
+  // The same, read from a bitmap file where it lies.
+  void DrawBitmap(Point at, const BmpView& bmp, std::optional<Color> see_through = {});
 
   int TextWidth(const FontStyle& font, std::u32string_view text);
   void DrawText(Point at, const FontStyle& font, std::u32string_view text);
@@ -55,6 +57,9 @@ class Painter {
     Point origin;
     Rect clip;  // target coordinates
   };
+  template <typename RowReader>
+  void DrawRows(Point at, Size size, std::optional<Color> see_through, RowReader row);
+
   Bitmap& target_;
   FontEngine& fonts_;
   State state_;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "toolkit/backends/headless/fixed_font_engine.h"
 #include "toolkit/image.h"
+#include "toolkit/painter.h"
 
 namespace toolkit {
 namespace {
@@ -109,6 +111,43 @@ TEST(BuiltInPictureTest, DecodesWhenAskedAndStaysEmptyOnBadBytes) {
     }
     picture.SetBitmap(Bitmap(1, 1, Rgb(1, 2, 3)));  // replaces what was loaded
     EXPECT_EQ(picture.Bitmap().At(0, 0), Rgb(1, 2, 3));
+  }
+}
+
+// A built-in picture is drawn from its file's bytes, never decoded whole:
+// every depth, both row orders, odd widths, see-through or not, clipped on
+// every side, the same pixels as its decoded bitmap.
+TEST(BuiltInPictureTest, DrawsFromItsBytesAsItsDecodedBitmapDraws) {
+  const std::vector<uint8_t> files[] = {
+      MakeBmp(3, 2, 24, {}, {{1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0, 0}, {7, 8, 9, 1, 2, 3, 9, 9, 9, 0, 0, 0}}),
+      MakeBmp(3, -2, 24, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}}),
+      MakeBmp(5, 2, 4, {0x000000, 0x800080, 0xFFFF00}, {{0x12, 0x01, 0x20}, {0x21, 0x10, 0x00}}),
+      MakeBmp(9, -2, 1, {0x102030, 0xF0E0D0}, {{0xA5, 0x80}, {0x5A, 0x00}}),
+      MakeBmp(2, 2, 8, {0x112233, 0x445566, 0x778899}, {{2, 1}, {0, 2}}),
+  };
+  FixedFontEngine fonts;
+  for (size_t f = 0; f < std::size(files); ++f) {
+    TPicture built_in;
+    built_in.LoadFromBuiltInBmp(files[f]);
+    TPicture decoded;
+    decoded.SetBitmap(DecodeBmp(files[f]));
+    for (bool see_through : {false, true}) {
+      for (const Rect clip : {Rect{0, 0, 12, 6}, Rect{3, 2, 2, 1}, Rect{0, 0, 3, 2}}) {
+        Bitmap drawn(12, 6, Rgb(0x12, 0x34, 0x56));
+        Bitmap expected = drawn;
+        Painter to_drawn(drawn, fonts);
+        Painter to_expected(expected, fonts);
+        for (Painter* painter : {&to_drawn, &to_expected}) painter->ClipTo(clip);
+        built_in.Draw(to_drawn, {2, 1}, see_through);
+        decoded.Draw(to_expected, {2, 1}, see_through);
+        for (int y = 0; y < 6; ++y) {
+          for (int x = 0; x < 12; ++x) {
+            ASSERT_EQ(drawn.At(x, y), expected.At(x, y))
+                << "file " << f << " see-through " << see_through << " at " << x << "," << y;
+          }
+        }
+      }
+    }
   }
 }
 
