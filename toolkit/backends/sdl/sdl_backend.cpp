@@ -247,6 +247,11 @@ class SdlBackend : public Backend {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // Terminate signals are the SignalGate's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The program takes keys, never text (text input stops right after
+    // SDL_Init), so the compose table of X's input method, which turns key
+    // sequences into characters, has nothing to do: given an empty one, Xlib
+    // does not parse the locale's (thousands of lines, most of SDL's start).
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw platform::Exception(NoDisplayMessage());
     SDL_StopTextInput();
   }
