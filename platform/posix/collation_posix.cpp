@@ -199,28 +199,71 @@ int CompareNamesForList(std::string_view a, std::string_view b) {
   return Sign(a.compare(b));
 }
 
-// CompareNamesForList's order with each name's key computed once; the keys
-// are freed before the names are put in order.
+namespace {
+
+// Of each name's sort key, the first kKeptKeyBytes are kept while the names
+// are sorted: they settle nearly every comparison, where the whole keys of a
+// collation with several levels run to several times their names (about
+// 10 MB for 100,000 names of 14 bytes under ru_RU.UTF-8).
+constexpr size_t kKeptKeyBytes = 32;
+
+// Puts the names order[first, last) in the order of their whole keys, then of
+// their bytes: the names that a sort by kept bytes left side by side.
+void SortByWholeKeys(const NameList& names, std::vector<uint32_t>::iterator first,
+                     std::vector<uint32_t>::iterator last, std::string& bytes, std::wstring& wide,
+                     std::wstring& transformed, std::string& key) {
+  NameList keys;
+  for (auto it = first; it != last; ++it) {
+    ListKey(names[*it], bytes, wide, transformed, key);
+    keys.push_back(key);
+  }
+  std::vector<uint32_t> at(keys.size());  // positions in the run
+  std::iota(at.begin(), at.end(), 0);
+  std::sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) {
+    const int by_key = CompareBytes(keys[a], keys[b]);
+    return by_key != 0 ? by_key < 0 : names[first[a]] < names[first[b]];
+  });
+  std::vector<uint32_t> run(first, last);
+  for (size_t i = 0; i < at.size(); ++i) first[i] = run[at[i]];
+}
+
+}  // namespace
+
+// CompareNamesForList's order with each name's key computed once and only
+// its beginning kept; the kept bytes are freed before the names are put in
+// order.
 void SortNamesForList(NameList& names) {
   std::vector<uint32_t> order(names.size());
   {
     InUserLocale in_user_locale;
-    NameList keys;
+    NameList kept;
+    std::vector<bool> cut;  // the key goes on past its kept bytes
     std::string bytes, key;
     std::wstring wide, transformed;
     for (size_t i = 0; i < names.size(); ++i) {
       ListKey(names[i], bytes, wide, transformed, key);
-      keys.push_back(key);
+      cut.push_back(key.size() > kKeptKeyBytes);
+      kept.push_back(std::string_view(key).substr(0, kKeptKeyBytes));
     }
     // Most comparisons are settled by eight bytes of the keys past what all
-    // of them begin with, as one number; the rest compare the whole keys.
-    const std::vector<uint64_t> prefixes = KeyPrefixes(keys);
+    // of them begin with, as one number; the rest compare the kept bytes. A
+    // key that ends there comes before the keys that go on past the same
+    // bytes, which stay side by side to be sorted by their whole keys.
+    const std::vector<uint64_t> prefixes = KeyPrefixes(kept);
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-      const int by_key = CompareBytes(keys[a], keys[b]);
-      return by_key != 0 ? by_key < 0 : names[a] < names[b];
+      const int by_key = CompareBytes(kept[a], kept[b]);
+      if (by_key != 0) return by_key < 0;
+      if (cut[a] != cut[b]) return !cut[a];
+      return names[a] < names[b];
     });
+    for (auto run = order.begin(); run != order.end();) {
+      auto end = run + 1;
+      while (cut[*run] && end != order.end() && cut[*end] && kept[*end] == kept[*run]) ++end;
+      if (end - run > 1) SortByWholeKeys(names, run, end, bytes, wide, transformed, key);
+      run = end;
+    }
   }
   names.Reorder(order);
 }
