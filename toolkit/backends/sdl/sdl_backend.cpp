@@ -18,7 +18,9 @@
 //    and pointer capture (SDL's automatic capture while a button is held, or
 //    an explicit one; coordinates may then lie outside the window).
 //  - Keys: Space, Return, Escape, Tab, the arrows, PageUp, PageDown, Home, End;
-//    every other key arrives as Key::kOther. Modifiers as ShiftState.
+//    every other key arrives as Key::kOther. Modifiers as ShiftState. No
+//    text: text input is stopped, and X's input method is given an empty
+//    compose table rather than parsing the locale's at every start.
 //  - Focus in and out, close requests of the window manager, minimise and
 //    restore, expose.
 //  - End of session: SIGTERM, SIGINT or SIGHUP as kEndSession, whenever it arrives
