@@ -24,6 +24,11 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kelini-e2e.XXXXXX")
 E2E_PIDS=()
+# A session bus address that refuses at once, as a desktop's bus answers at
+# once. With none, SDL's start has libdbus fork a helper to look for a bus
+# (autolaunch), and under AddressSanitizer a child forked while the font
+# thread is allocating can wait forever for the allocator's lock.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus"
 
 e2e_cleanup() {
   local pid i
