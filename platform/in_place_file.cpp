@@ -46,10 +46,7 @@ void InPlaceFile::WriteOver() {
   if (size < old_bytes_.size()) content_ += kEndOfDataMark;
   std::string_view bytes = content_;
   if (bytes.size() > page_size_ && old_end < page_size_) {
-    if (old_end == old_bytes_.size()) {
-      steps_->WriteAt(&kEndOfDataMark, 1, old_end);
-      steps_->Sync();
-    }
+    MarkOldEnd(old_end);
     steps_->WriteAt(bytes.data() + page_size_, bytes.size() - page_size_, page_size_);
     steps_->Sync();
     bytes = bytes.substr(0, page_size_);
@@ -70,10 +67,7 @@ bool InPlaceFile::WriteBehindThenDropFront(size_t old_end) {
   const uint64_t unit = steps_->DropUnit();
   if (unit == 0) return false;
   const uint64_t behind = (old_bytes_.size() / unit + 1) * unit;
-  if (old_end == old_bytes_.size()) {
-    steps_->WriteAt(&kEndOfDataMark, 1, old_end);
-    steps_->Sync();
-  }
+  MarkOldEnd(old_end);
   steps_->WriteAt(content_.data(), content_.size(), behind);
   steps_->Sync();
   if (!steps_->DropFront(behind)) {
@@ -82,6 +76,14 @@ bool InPlaceFile::WriteBehindThenDropFront(size_t old_end) {
   }
   head_started_ = true;
   return true;
+}
+
+// A mark after the old data, where it has none yet, so that the file reads as
+// the old data whatever is then written past it.
+void InPlaceFile::MarkOldEnd(size_t old_end) {
+  if (old_end != old_bytes_.size()) return;
+  steps_->WriteAt(&kEndOfDataMark, 1, old_end);
+  steps_->Sync();
 }
 
 // Before the first page is written the file still reads as the old data, and

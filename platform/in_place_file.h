@@ -49,6 +49,7 @@ class InPlaceFile : public WritableFile {
  private:
   void WriteOver();
   bool WriteBehindThenDropFront(size_t old_end);
+  void MarkOldEnd(size_t old_end);
   void Restore();
 
   std::unique_ptr<InPlaceSteps> steps_;

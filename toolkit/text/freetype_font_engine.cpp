@@ -23,8 +23,9 @@
 // and maps its first window; the first measure or drawing waits for that
 // thread to end. The thread takes no signals: they stay with the program's
 // own thread, which may be asleep waiting for one. Once those faces are open
-// the configuration is let go (about 1 MB of caches and parsed files); it is
-// loaded again only if a face or a character not found so far is asked for.
+// the configuration is let go (its parsed files and the cache files it maps);
+// it is loaded again only if a face or a character not found so far is asked
+// for.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <malloc.h>
@@ -244,9 +245,12 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
   // fontconfig's configuration, loaded when first needed after the load; null
-  // when it cannot be.
+  // when it cannot be, which is not tried again.
   FcConfig* Config() {
-    if (config_ == nullptr) config_ = FcInitLoadConfigAndFonts();
+    if (config_ == nullptr && !config_failed_) {
+      config_ = FcInitLoadConfigAndFonts();
+      config_failed_ = config_ == nullptr;
+    }
     return config_;
   }
 
@@ -397,6 +401,7 @@ class FreeTypeFontEngine : public FontEngine {
   std::future<void> loading_;
   FT_Library library_ = nullptr;
   FcConfig* config_ = nullptr;
+  bool config_failed_ = false;
   std::map<std::pair<std::string, bool>, FontFile> files_;
   // By file and face index; a null entry remembers a file that could not be opened.
   std::map<std::pair<std::string, int>, std::unique_ptr<OpenFace>> open_;
