@@ -31,20 +31,33 @@ void InPlaceFile::Commit() {
   committed_ = true;
 }
 
-// A new content that, with a mark after it when it is shorter than the old
-// one, fits in a page goes in one write. A longer one, where the old data ends
-// within the first page, first gets all but its first page written behind a
-// mark that ends the old data, then its first page in one write. Where both
-// exceed a page, it is written behind the old data and the front dropped;
-// where the file system cannot drop a front, the one write that puts it in
-// place may be cut short. An old tail beyond the new end lies behind the mark
+// The new content, with a mark after it when it is shorter than the old one,
+// goes in one write where it fits in a page. A content of exactly a page over
+// a longer old one goes in as one page whose last byte is the mark in place
+// of its final LF (a lone CR ends a line as CR LF does), is cut to a page,
+// and then gets its LF. A longer one, where the old data ends within the
+// first page, first gets all but its first page written behind a mark that
+// ends the old data (old data of exactly a page first get theirs in place
+// of their last LF), then its first page in one write. Where both exceed a
+// page, it is written behind the old data and the front dropped; where the
+// file system cannot drop a front, the one write that puts it in place may
+// stop between two pages. An old tail beyond the new end lies behind the mark
 // until the truncate.
 void InPlaceFile::WriteOver() {
   const size_t size = content_.size();
-  const size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
-  if (size > page_size_ && old_end >= page_size_ && WriteBehindThenDropFront(old_end)) return;
-  if (size < old_bytes_.size()) content_ += kEndOfDataMark;
+  const bool shorter = size < old_bytes_.size();
+  size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
+  if (size == page_size_ && shorter && content_.ends_with("\r\n")) {
+    WriteOnePageLessItsLastByte();
+    return;
+  }
+  if (shorter) content_ += kEndOfDataMark;
   std::string_view bytes = content_;
+  if (bytes.size() > page_size_ && old_end == page_size_) old_end = EndOldDataWithinFirstPage();
+  if (bytes.size() > page_size_ && old_end >= page_size_ &&
+      WriteBehindThenDropFront(old_end, size)) {
+    return;
+  }
   if (bytes.size() > page_size_ && old_end < page_size_) {
     MarkOldEnd(old_end);
     steps_->WriteAt(bytes.data() + page_size_, bytes.size() - page_size_, page_size_);
@@ -53,28 +66,53 @@ void InPlaceFile::WriteOver() {
   }
   head_started_ = true;
   steps_->WriteAt(bytes.data(), bytes.size(), 0);
-  if (size < old_bytes_.size()) {
+  if (shorter) {
     steps_->Sync();
     steps_->Truncate(size);
   }
 }
 
-// The new content goes past the old bytes (and a mark that ends the old data)
-// at a multiple of the drop unit; dropping everything before it leaves the
-// file holding exactly the new content. False, with the file as it was, where
-// the file system cannot drop.
-bool InPlaceFile::WriteBehindThenDropFront(size_t old_end) {
+void InPlaceFile::WriteOnePageLessItsLastByte() {
+  std::string page = content_;
+  page.back() = kEndOfDataMark;
+  head_started_ = true;
+  steps_->WriteAt(page.data(), page.size(), 0);
+  steps_->Sync();
+  steps_->Truncate(page_size_);
+  steps_->WriteAt(&content_.back(), 1, page_size_ - 1);
+}
+
+// Old data of exactly a page whose last line ends in CR LF read the same with
+// the mark in place of that LF, which makes them end within the first page.
+// Gives where they end then.
+size_t InPlaceFile::EndOldDataWithinFirstPage() {
+  if (!std::string_view(old_bytes_).substr(0, page_size_).ends_with("\r\n")) return page_size_;
+  head_started_ = true;
+  steps_->WriteAt(&kEndOfDataMark, 1, page_size_ - 1);
+  steps_->Sync();
+  return page_size_ - 1;
+}
+
+// The new content, with its mark, goes past the old bytes (and a mark that
+// ends the old data) at a multiple of the drop unit; dropping everything
+// before it leaves the file holding the new content, which the truncate
+// frees of its mark. False, with the file as it was, where the file system
+// cannot drop.
+bool InPlaceFile::WriteBehindThenDropFront(size_t old_end, size_t size) {
   const uint64_t unit = steps_->DropUnit();
   if (unit == 0) return false;
   const uint64_t behind = (old_bytes_.size() / unit + 1) * unit;
+  const std::string marked = content_.substr(0, size) + kEndOfDataMark;
   MarkOldEnd(old_end);
-  steps_->WriteAt(content_.data(), content_.size(), behind);
+  steps_->WriteAt(marked.data(), marked.size(), behind);
   steps_->Sync();
+  head_started_ = true;  // a drop that fails midway leaves the front unknown
   if (!steps_->DropFront(behind)) {
     steps_->Truncate(old_bytes_.size());
     return false;
   }
-  head_started_ = true;
+  steps_->Sync();
+  steps_->Truncate(size);
   return true;
 }
 

@@ -26,8 +26,10 @@ class InPlaceSteps {
   // The unit in which DropFront takes its lengths; 0 where it cannot.
   virtual uint64_t DropUnit() { return 0; }
   // Removes the first n bytes (a multiple of DropUnit, short of the end), the
-  // rest moving to the start, in one step that a kill cannot cut. False,
-  // changing nothing, where the file system cannot.
+  // rest moving to the start, in one step that a kill cannot cut, though the
+  // file's size may be set in a second step (the bytes past the new end then
+  // read as NUL until it is). False, changing nothing, where the file system
+  // cannot.
   virtual bool DropFront(uint64_t /*n*/) { return false; }
 };
 
@@ -35,9 +37,9 @@ class InPlaceSteps {
 // whole, in steps ordered so that the file reads, by the text rules (nothing
 // after kEndOfDataMark is read), as its old data or its new data whenever the
 // process is killed, except where both exceed `page_size` bytes on a file
-// system that cannot drop a file's front: one write of at most a page at
-// offset 0 is never cut short by a kill, a longer one may be. The old bytes
-// are put back when a step fails.
+// system that cannot drop a file's front: a write never stops inside a page
+// of the file when the process is killed, but may stop between two. The old
+// bytes are put back when a step fails.
 class InPlaceFile : public WritableFile {
  public:
   InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes, size_t page_size);
@@ -48,7 +50,9 @@ class InPlaceFile : public WritableFile {
 
  private:
   void WriteOver();
-  bool WriteBehindThenDropFront(size_t old_end);
+  void WriteOnePageLessItsLastByte();
+  size_t EndOldDataWithinFirstPage();
+  bool WriteBehindThenDropFront(size_t old_end, size_t size);
   void MarkOldEnd(size_t old_end);
   void Restore();
 

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: MIT
+// The save cut short after each of its steps in turn, on doubles of the
+// steps at a small page size (tests/testutil/cut_steps.h): after every cut
+// the mount file must read, by the mount file's own rules, as the old list or
+// the new one, both as a killed save leaves it and as a power cut would
+// (only what was flushed). Every road is taken: in place on a file system
+// that drops a file's front in one step, one that moves the data first and
+// sets the size after, one that cannot; and the rename, done or refused.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "mountlist/mount_file.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/in_place_file.h"
+#include "platform/renaming_file.h"
+#include "tests/testutil/cut_steps.h"
+
+namespace {
+
+using mountlist_test::CutFile;
+using mountlist_test::CutFolder;
+using mountlist_test::CuttingInPlaceSteps;
+using mountlist_test::CuttingRenamingSteps;
+using mountlist_test::Drop;
+using mountlist_test::SaveCut;
+using mountlist_test::StepBudget;
+
+constexpr size_t kPage = 64;
+
+// A file system whose only file is the mount file with the given bytes.
+class BytesFileSystem : public platform::FileSystem {
+ public:
+  explicit BytesFileSystem(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string&) override {
+    class Bytes : public platform::ReadableFile {
+     public:
+      explicit Bytes(const std::string& bytes) : bytes_(bytes) {}
+      size_t Read(char* buf, size_t n) override {
+        n = std::min(n, bytes_.size() - at_);
+        bytes_.copy(buf, n, at_);
+        at_ += n;
+        return n;
+      }
+      void Close() override {}
+
+     private:
+      const std::string& bytes_;
+      size_t at_ = 0;
+    };
+    return std::make_unique<Bytes>(bytes_);
+  }
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string&) override {
+    throw platform::EInOutError(platform::kAccessDenied);
+  }
+  std::string CurrentDirectory() override { return "/"; }
+  void SetCurrentDirectory(const std::string&) override {}
+  platform::NameList FindFiles(const std::string&) override { return {}; }
+
+ private:
+  std::string bytes_;
+};
+
+// What the build takes from the mount file `bytes`: the count line, then the
+// non-empty name lines, each ended by "|".
+std::string ReadAsTheBuildDoes(const std::string& bytes) {
+  BytesFileSystem fs(bytes);
+  mountlist::MountFileReader reader(fs);
+  reader.Open();
+  std::string read = reader.ReadText() + "|";
+  while (!reader.AtEnd()) {
+    std::string line = reader.ReadLine();
+    if (!line.empty()) read += line + "|";
+  }
+  return read;
+}
+
+// A mount file of exactly `size` bytes (at least 6): a count line, then names
+// of `letter` of 10 bytes with their line ends, as many as fit, and a last
+// one of what is left.
+std::string MountFileOfSize(size_t size, char letter) {
+  std::string best;
+  for (int n = 1;; ++n) {
+    std::string bytes = std::to_string(n) + "\r\n";
+    for (int i = 0; i < n - 1; ++i) bytes += letter + std::to_string(1000000 + i) + "\r\n";
+    if (bytes.size() + 3 > size) break;
+    best = bytes + std::string(size - bytes.size() - 2, letter) + "\r\n";
+  }
+  EXPECT_EQ(best.size(), size);
+  return best;
+}
+
+// The old files: of sizes around one and two pages, and some that hold a
+// mark before their end, as a shortened save killed before its truncate
+// leaves them.
+std::vector<std::string> OldFiles() {
+  std::vector<std::string> files = {"0\r\n"};
+  for (size_t size : {kPage - 1, kPage, kPage + 1, 2 * kPage - 1, 2 * kPage, 2 * kPage + 1}) {
+    files.push_back(MountFileOfSize(size, 'o'));
+  }
+  files.push_back(MountFileOfSize(kPage - 10, 'o') + platform::kEndOfDataMark +
+                  std::string(kPage + 20, 'x'));
+  files.push_back(MountFileOfSize(kPage + 10, 'o') + platform::kEndOfDataMark +
+                  std::string(kPage, 'x'));
+  return files;
+}
+
+std::vector<std::string> NewFiles() {
+  std::vector<std::string> files = {"0\r\n"};
+  for (size_t size :
+       {size_t{12}, kPage - 1, kPage, kPage + 1, 2 * kPage - 1, 2 * kPage, 2 * kPage + 1}) {
+    files.push_back(MountFileOfSize(size, 'n'));
+  }
+  return files;
+}
+
+// The length of the data a reader takes from `bytes`: up to the first mark.
+size_t DataLength(const std::string& bytes) {
+  return std::min(bytes.find(platform::kEndOfDataMark), bytes.size());
+}
+
+// Where a tear cannot be ruled out: both the old data and the new content
+// exceed a page, and the file system cannot drop a file's front.
+bool MayTear(const std::string& old_bytes, const std::string& new_bytes, Drop drop) {
+  return drop == Drop::kCannot && DataLength(old_bytes) > kPage && new_bytes.size() > kPage;
+}
+
+struct Tally {
+  int cuts = 0;
+  int torn = 0;
+  std::string first_torn;
+};
+
+// Checks what the file reads as after one cut; counts it torn when neither.
+void Check(const std::string& what, const std::string& bytes, const std::string& old_bytes,
+           const std::string& new_bytes, Tally& tally) {
+  const std::string read = ReadAsTheBuildDoes(bytes);
+  if (read == ReadAsTheBuildDoes(old_bytes) || read == ReadAsTheBuildDoes(new_bytes)) return;
+  if (tally.torn++ == 0) tally.first_torn = what + ": reads \"" + read + "\"";
+}
+
+// Saves `new_bytes` over `old_bytes` in place, cut after 0, 1, 2... steps
+// until the save runs to its end.
+Tally CutInPlaceSaves(const std::string& old_bytes, const std::string& new_bytes, Drop drop) {
+  Tally tally;
+  for (int steps = 0;; ++steps) {
+    CutFile file{old_bytes, old_bytes};
+    StepBudget budget(steps);
+    {
+      platform::InPlaceFile in_place(
+          std::make_unique<CuttingInPlaceSteps>(file, budget, kPage, drop), old_bytes, kPage);
+      in_place.Write(new_bytes.data(), new_bytes.size());
+      try {
+        in_place.Commit();
+      } catch (const SaveCut&) {
+      }
+    }
+    if (!budget.cut()) {
+      EXPECT_EQ(file.now, new_bytes) << "the save's end";
+      EXPECT_EQ(file.synced, new_bytes) << "the save's end, on stable storage";
+      return tally;
+    }
+    ++tally.cuts;
+    const std::string at = "cut after " + std::to_string(steps) + " steps";
+    Check(at + ", killed", file.now, old_bytes, new_bytes, tally);
+    Check(at + ", power cut", file.synced, old_bytes, new_bytes, tally);
+  }
+}
+
+std::string CaseName(const std::string& old_bytes, const std::string& new_bytes) {
+  return "old " + std::to_string(old_bytes.size()) + " bytes (data " +
+         std::to_string(DataLength(old_bytes)) + "), new " + std::to_string(new_bytes.size());
+}
+
+TEST(CutSaveTest, InPlaceReadsAsTheOldListOrTheNewOneAfterEveryStep) {
+  struct Road {
+    const char* what;
+    Drop drop;
+  };
+  int torn_where_admitted = 0;
+  for (const Road& road : {Road{"dropping the front in one step", Drop::kInOneStep},
+                           Road{"dropping the front, then setting the size", Drop::kThenResize},
+                           Road{"unable to drop the front", Drop::kCannot}}) {
+    for (const std::string& old_bytes : OldFiles()) {
+      for (const std::string& new_bytes : NewFiles()) {
+        const Tally tally = CutInPlaceSaves(old_bytes, new_bytes, road.drop);
+        const std::string what = std::string(road.what) + ", " + CaseName(old_bytes, new_bytes);
+        EXPECT_GT(tally.cuts, 0) << what;
+        if (MayTear(old_bytes, new_bytes, road.drop)) {
+          torn_where_admitted += tally.torn;
+        } else {
+          EXPECT_EQ(tally.torn, 0) << what << ", " << tally.first_torn;
+        }
+      }
+    }
+  }
+  // Said so in the README: there, one write of several pages can stop
+  // between two; and the double shows it.
+  EXPECT_GT(torn_where_admitted, 0);
+}
+
+// The rename road, cut after each step; where the rename is refused, the
+// save goes on in place.
+Tally CutRenamingSaves(const std::string& old_bytes, const std::string& new_bytes, bool refused) {
+  Tally tally;
+  for (int steps = 0;; ++steps) {
+    CutFolder folder;
+    folder.file = CutFile{old_bytes, old_bytes};
+    StepBudget budget(steps);
+    {
+      platform::RenamingFile renaming(
+          std::make_unique<CuttingRenamingSteps>(folder, budget, kPage, refused));
+      try {
+        // Written in two parts, as the writer writes its blocks.
+        const size_t half = new_bytes.size() / 2;
+        renaming.Write(new_bytes.data(), half);
+        renaming.Write(new_bytes.data() + half, new_bytes.size() - half);
+        renaming.Commit();
+      } catch (const SaveCut&) {
+      }
+    }
+    const std::string now = folder.renamed ? folder.temporary.now : folder.file.now;
+    if (!budget.cut()) {
+      EXPECT_EQ(now, new_bytes) << "the save's end";
+      EXPECT_EQ(folder.AfterPowerCut(false), new_bytes) << "the save's end, on stable storage";
+      EXPECT_FALSE(folder.temporary_exists) << "the temporary file is gone";
+      return tally;
+    }
+    ++tally.cuts;
+    const std::string at = "cut after " + std::to_string(steps) + " steps";
+    Check(at + ", killed", now, old_bytes, new_bytes, tally);
+    for (bool reached : {false, true}) {
+      Check(at + ", power cut", folder.AfterPowerCut(reached), old_bytes, new_bytes, tally);
+    }
+  }
+}
+
+TEST(CutSaveTest, RenameReadsAsTheOldListOrTheNewOneAfterEveryStep) {
+  for (bool refused : {false, true}) {
+    for (const std::string& old_bytes : OldFiles()) {
+      for (const std::string& new_bytes : NewFiles()) {
+        const Tally tally = CutRenamingSaves(old_bytes, new_bytes, refused);
+        const std::string what = std::string(refused ? "rename refused, " : "renamed, ") +
+                                 CaseName(old_bytes, new_bytes);
+        if (refused && MayTear(old_bytes, new_bytes, Drop::kCannot)) continue;
+        EXPECT_EQ(tally.torn, 0) << what << ", " << tally.first_torn;
+      }
+    }
+  }
+}
+
+// Once the rename is done the file holds the new list: a failure to flush
+// the folder after it does not make the save a failed one.
+TEST(CutSaveTest, AFailedFlushOfTheFolderAfterTheRenameIsNoFailedSave) {
+  class FolderFlushFails : public CuttingRenamingSteps {
+   public:
+    using CuttingRenamingSteps::CuttingRenamingSteps;
+    void SyncFolder() override { throw platform::EInOutError(platform::kIoDevice); }
+  };
+  CutFolder folder;
+  folder.file = CutFile{"1\r\nold.kel\r\n", "1\r\nold.kel\r\n"};
+  StepBudget budget(-1);
+  platform::RenamingFile renaming(std::make_unique<FolderFlushFails>(folder, budget, kPage, false));
+  renaming.Write("0\r\n", 3);
+  EXPECT_NO_THROW(renaming.Commit());
+  EXPECT_TRUE(folder.renamed);
+  EXPECT_EQ(folder.temporary.now, "0\r\n");
+}
+
+}  // namespace
