@@ -7,16 +7,20 @@
 // read-only: the writer refuses it (5) even for root.
 //
 // A replacement is written to a hidden temporary file beside the file (beside
-// its target, for a symbolic link), flushed, and renamed over it at Commit.
-// The new file gets the old one's permission bits, owner and group. Where
-// the folder refuses new files, the file is a mount point of its own, or this
-// user may not give a new file the old one's owner or group (a file of
-// another user's in a folder open to both), the file is rewritten in place,
-// which keeps all three and its hard links, and its old bytes are put back when a
-// step fails or the replacement is abandoned.
+// its target, for a symbolic link, which must lie in the game folder or below
+// it), flushed, and renamed over it at Commit; the temporary file stays open
+// and locked until the rename is done. The new file gets the old one's
+// permission bits, owner and group. Where the folder refuses new files or
+// renames (an append-only one), the file is a mount point of its own or has
+// other names (hard links), or this user may not give a new file the old
+// one's owner or group (a file of another user's in a folder open to both),
+// the file is rewritten in place, which keeps all of these, and its old bytes
+// are put back when a step fails or the replacement is abandoned.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +41,7 @@
 #include "platform/in_place_file.h"
 #include "platform/names.h"
 #include "platform/posix/posix_io.h"
+#include "platform/renaming_file.h"
 
 namespace platform {
 namespace {
@@ -71,14 +76,6 @@ class Descriptor {
   int fd_ = -1;
 };
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // The name under which `name` exists: itself, or, when nothing of that name
 // exists, the one entry of the current directory spelled the same in other
 // letter case (KEL.INI for kel.ini). Names with a folder part are left alone.
@@ -100,54 +97,87 @@ std::string ResolveCaseVariant(const std::string& name) {
   return matches == 1 ? found : name;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file that `path` finally names once symbolic links are followed; it
-// need not exist (a dangling link names its missing target).
-std::string FollowLinks(std::string path) {
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) RaiseErrno(errno);
-    target.resize(static_cast<size_t>(length));
-    if (target.empty() || target[0] != '/') {
-      std::string dir = DirectoryOf(path);
-      target = (path.find('/') == std::string::npos ? "" : dir + "/") + target;
-    }
-    path = std::move(target);
+// The path's parts between slashes, empty ones and "." left out.
+std::vector<std::string> PartsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = std::min(path.find('/', start), path.size());
+    std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = slash + 1;
   }
-  RaiseErrno(ELOOP);
+  return parts;
 }
 
-std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  if (real == nullptr) RaiseErrno(errno);
-  return real.get();
+std::string ReadLinkAt(int dir, const std::string& name) {
+  std::string target(PATH_MAX, '\0');
+  ssize_t length = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+  if (length < 0) RaiseErrno(errno);
+  target.resize(static_cast<size_t>(length));
+  return target;
 }
 
-// A link may lead the save to a file in the folder that holds the link or
-// below it, never out of it (a game folder is outside input): raises 5 when
-// `target`, which the link `path` leads to, lies elsewhere. Raises the error
-// of a folder on the way that does not exist.
-void RefuseTargetOutsideFolder(const std::string& path, const std::string& target) {
-  const std::string folder = RealPath(DirectoryOf(path));
-  const std::string target_folder = RealPath(DirectoryOf(target));
-  const bool inside =
-      target_folder == folder ||
-      (target_folder.starts_with(folder) && (folder == "/" || target_folder[folder.size()] == '/'));
-  if (!inside) RaiseErrno(EACCES);
+int OpenAtRetrying(int dir, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(dir, name, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A folder, held open, and a name in it.
+struct Place {
+  Descriptor folder;
+  std::string name;
+};
+
+// Follows `path` (relative to the current directory, the game folder) and
+// every symbolic link on the way to the folder that holds the file it finally
+// names, and that file's name there. Each step opens the next folder from the
+// one before without following links (a link is read and its parts taken in
+// its place), so a folder renamed or replaced by a link meanwhile cannot lead
+// the save anywhere else. Never leaves the game folder: a link that leads out
+// of it, by ".." or by a full path elsewhere, is refused (5), whether or not
+// its target exists. Raises 2 for a folder on the way that does not exist.
+Place FindBeneathCurrentDirectory(const std::string& path, const std::string& current_directory) {
+  std::vector<Descriptor> folders;  // the game folder, then each folder below it on the way
+  folders.emplace_back(OpenAtRetrying(AT_FDCWD, ".", O_PATH | O_DIRECTORY));
+  if (!folders.back().valid()) RaiseErrno(errno);
+  std::vector<std::string> rest = PartsOf(path);  // the parts still to go, last first
+  std::reverse(rest.begin(), rest.end());
+  for (int links = 0; !rest.empty();) {
+    std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part == "..") {
+      if (folders.size() == 1) RaiseErrno(EACCES);
+      folders.pop_back();
+      continue;
+    }
+    const int here = folders.back().get();
+    struct stat st;
+    const bool exists = ::fstatat(here, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && (errno != ENOENT || !rest.empty())) RaiseErrno(errno);
+    if (exists && S_ISLNK(st.st_mode)) {
+      if (++links > 40) RaiseErrno(ELOOP);
+      std::string target = ReadLinkAt(here, part);
+      if (target.starts_with('/')) {
+        // A full path is followed only where it leads into the game folder.
+        const std::string inside = current_directory == "/" ? "/" : current_directory + "/";
+        if (!target.starts_with(inside)) RaiseErrno(EACCES);
+        folders.resize(1);
+        target = target.substr(inside.size());
+      }
+      std::vector<std::string> parts = PartsOf(target);
+      if (parts.empty()) RaiseErrno(EISDIR);
+      rest.insert(rest.end(), parts.rbegin(), parts.rend());
+      continue;
+    }
+    if (rest.empty()) return Place{std::move(folders.back()), std::move(part)};
+    folders.emplace_back(OpenAtRetrying(here, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW));
+    if (!folders.back().valid()) RaiseErrno(errno == ELOOP ? EACCES : errno);
+  }
+  RaiseErrno(EISDIR);  // the path names the game folder itself
 }
 
 enum class Lock { kTaken, kHeldElsewhere, kUnsupported };
@@ -171,22 +201,24 @@ void LockWholeFile(int fd, short type) {
   if (TryLockWholeFile(fd, type) == Lock::kHeldElsewhere) throw EInOutError(kSharingViolation);
 }
 
-// Opens the regular file `path` (following links) with `flags`. Anything else
-// of that name, a FIFO, a device or a socket, is refused (5) before it is
-// opened, so that nothing can block or be read without end, and so is a
-// folder. Where nothing of that name exists: invalid when `may_be_missing`,
-// otherwise raises 2.
-Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing = false) {
+// Opens the regular file `name` in the folder `dir` (AT_FDCWD: the current
+// directory) with `flags`, following links unless they hold O_NOFOLLOW.
+// Anything else of that name, a FIFO, a device or a socket, is refused (5)
+// before it is opened, so that nothing can block or be read without end, and
+// so is a folder. Where nothing of that name exists: invalid when
+// `may_be_missing`, otherwise raises 2.
+Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing = false) {
   auto refuse_other_than_regular = [](const struct stat& st) {
     if (!S_ISREG(st.st_mode)) RaiseErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
   };
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) refuse_other_than_regular(st);
+  const int stat_flags = (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0;
+  if (::fstatat(dir, name.c_str(), &st, stat_flags) == 0) refuse_other_than_regular(st);
   // Non-blocking in case a FIFO took the name since.
-  Descriptor fd(OpenRetrying(path.c_str(), flags | O_NONBLOCK));
+  Descriptor fd(OpenAtRetrying(dir, name.c_str(), flags | O_NONBLOCK));
   if (!fd.valid()) {
     if (errno == ENOENT && may_be_missing) return fd;
-    RaiseErrno(errno);
+    RaiseErrno(errno == ELOOP && (flags & O_NOFOLLOW) ? EACCES : errno);
   }
   if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
   refuse_other_than_regular(st);
@@ -195,38 +227,37 @@ Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missi
   return fd;
 }
 
+Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing = false) {
+  return OpenRegularAt(AT_FDCWD, path, flags, may_be_missing);
+}
+
 void Fsync(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) RaiseErrno(errno);
   }
 }
 
-// Flushes a folder's entries; folders that cannot be flushed are left as they are.
-void FsyncDirectory(const std::string& dir) {
-  Descriptor fd(OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
-  if (!fd.valid()) return;
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF) {
-    RaiseErrno(errno);
-  }
+// The folder `place` (held for finding names only) opened for reading its
+// entries, flushing and asking its attributes; invalid where it cannot be.
+Descriptor OpenFolderForReading(int folder) {
+  return Descriptor(OpenAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY));
 }
 
-std::string PrefixOf(const std::string& target) {
-  return target.find('/') == std::string::npos ? "" : DirectoryOf(target) + "/";
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-std::string TemporaryNameFor(const std::string& target) {
-  // Drawn afresh each time: a process and its forks never share a sequence.
-  uint64_t bits = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-  return PrefixOf(target) + TemporaryName(BaseNameOf(target), bits);
-}
-
-// Removes the temporary files that saves of `target` killed before their end
-// left behind: those of its naming that no save holds locked. Where the
-// folder cannot be read, files cannot be locked, or a file cannot be opened or
-// removed, it is left as it is.
-void RemoveLeftoverTemporaries(const std::string& target) {
-  const std::string base = BaseNameOf(target);
-  DIR* dir = ::opendir(DirectoryOf(target).c_str());
+// Removes the temporary files that saves of `base` in `folder` killed before
+// their end left behind: the regular files of its naming that no save holds
+// locked. Nothing else is opened, and nothing for writing: a name is looked
+// at without following links, then opened for reading, without blocking, and
+// checked to be the same regular file. Where the folder cannot be read,
+// files cannot be locked, or a file cannot be opened or removed, it is left
+// as it is.
+void RemoveLeftoverTemporaries(int folder, const std::string& base) {
+  Descriptor listing = OpenFolderForReading(folder);
+  if (!listing.valid()) return;
+  DIR* dir = ::fdopendir(::dup(listing.get()));
   if (dir == nullptr) return;
   std::vector<std::string> leftovers;
   while (dirent* entry = ::readdir(dir)) {
@@ -234,21 +265,37 @@ void RemoveLeftoverTemporaries(const std::string& target) {
   }
   ::closedir(dir);
   for (const std::string& leftover : leftovers) {
-    const std::string path = PrefixOf(target) + leftover;
-    Descriptor fd(OpenRetrying(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW));
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (TryLockWholeFile(fd.get(), F_WRLCK) == Lock::kTaken) ::unlink(path.c_str());
+    struct stat named, opened;
+    if (::fstatat(folder, leftover.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode)) {
+      continue;
+    }
+    Descriptor fd(OpenAtRetrying(folder, leftover.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !SameFile(named, opened)) {
+      continue;
+    }
+    // A save holds its own file locked for writing from its creation to its
+    // rename, so a shared lock is refused while it is in progress.
+    if (TryLockWholeFile(fd.get(), F_RDLCK) == Lock::kTaken &&
+        ::fstatat(folder, leftover.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(named, opened)) {
+      ::unlinkat(folder, leftover.c_str(), 0);
+    }
   }
 }
 
-// Creates a new temporary file for `target`, locked for as long as it is
-// open, so that other saves leave it alone. Invalid, with errno set, when the
-// folder refuses it.
-Descriptor CreateTemporaryFor(const std::string& target, mode_t mode, std::string* temp_path) {
+// Creates a new temporary file for `base` in `folder`, locked for as long as
+// it is open, so that other saves leave it alone. Invalid, with errno set,
+// when the folder refuses it.
+Descriptor CreateTemporaryAt(int folder, const std::string& base, mode_t mode,
+                             std::string* temp_name) {
   for (int attempt = 0;; ++attempt) {
-    *temp_path = TemporaryNameFor(target);
-    Descriptor temp(OpenRetrying(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
+    // Drawn afresh each time: a process and its forks never share a sequence.
+    uint64_t bits = (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+    *temp_name = TemporaryName(base, bits);
+    Descriptor temp(
+        OpenAtRetrying(folder, temp_name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
     if (!temp.valid()) {
       if (errno == EEXIST && attempt < 100) continue;
       return temp;
@@ -258,8 +305,8 @@ Descriptor CreateTemporaryFor(const std::string& target, mode_t mode, std::strin
     const Lock lock = TryLockWholeFile(temp.get(), F_WRLCK);
     struct stat ours, named;
     if (lock != Lock::kHeldElsewhere && ::fstat(temp.get(), &ours) == 0 &&
-        ::stat(temp_path->c_str(), &named) == 0 && ours.st_ino == named.st_ino &&
-        ours.st_dev == named.st_dev) {
+        ::fstatat(folder, temp_name->c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(ours, named)) {
       return temp;
     }
     if (attempt >= 100) RaiseErrno(EEXIST);
@@ -286,8 +333,8 @@ class PosixReadableFile : public ReadableFile {
   Descriptor fd_;
 };
 
-std::string ReadWholeFile(const std::string& path) {
-  Descriptor fd = OpenRegularFile(path, O_RDONLY);
+std::string ReadWholeFile(int dir, const std::string& name) {
+  Descriptor fd = OpenRegularAt(dir, name, O_RDONLY | O_NOFOLLOW);
   std::string bytes;
   char block[4096];
   for (;;) {
@@ -331,65 +378,63 @@ class PosixInPlaceSteps : public InPlaceSteps {
   Descriptor fd_;
 };
 
-// Rewrites the open file `fd` (the file `target`) in place.
-std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, const std::string& target) {
-  std::string old_bytes = ReadWholeFile(target);
+// Rewrites the open file `fd`, named `name` in `folder`, in place.
+std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, int folder, const std::string& name) {
+  std::string old_bytes = ReadWholeFile(folder, name);
   return std::make_unique<InPlaceFile>(std::make_unique<PosixInPlaceSteps>(std::move(fd)),
                                        std::move(old_bytes),
                                        static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
-// A new content written beside the file and renamed over it at Commit.
-class RenamingFile : public WritableFile {
+// The steps of a replacement by renaming in a folder held open.
+class PosixRenamingSteps : public RenamingSteps {
  public:
-  RenamingFile(Descriptor locked_old, Descriptor temp, std::string temp_path, std::string target)
-      : locked_old_(std::move(locked_old)),
+  PosixRenamingSteps(Place place, Descriptor locked_old, Descriptor temp, std::string temp_name)
+      : place_(std::move(place)),
+        locked_old_(std::move(locked_old)),
         temp_(std::move(temp)),
-        temp_path_(std::move(temp_path)),
-        target_(std::move(target)) {}
+        temp_name_(std::move(temp_name)) {}
 
-  ~RenamingFile() override {
-    if (!committed_) ::unlink(temp_path_.c_str());
+  void WriteTemporary(const char* data, size_t n) override { WriteAll(temp_.get(), data, n); }
+  void SyncTemporary() override { Fsync(temp_.get()); }
+  // The temporary file stays open, and so locked, until the steps end.
+  bool RenameOverFile() override {
+    const int folder = place_.folder.get();
+    if (::renameat(folder, temp_name_.c_str(), folder, place_.name.c_str()) == 0) return true;
+    // A file mounted over its name (a container's bind-mounted file), or a
+    // folder that takes new files but lets none be renamed or removed (an
+    // append-only one) or lets only its owner replace this file (a sticky
+    // one): the file itself can still be written.
+    const int error = errno;
+    const bool writable_in_place =
+        error == EBUSY || error == EXDEV || error == EPERM || error == EACCES;
+    if (!writable_in_place || !locked_old_.valid()) RaiseErrno(error);
+    return false;
   }
-
-  void Write(const char* data, size_t n) override {
-    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
-    WriteAll(temp_.get(), data, n);
+  void SyncFolder() override {
+    Descriptor folder = OpenFolderForReading(place_.folder.get());
+    if (folder.valid()) Fsync(folder.get());
   }
-
-  void Commit() override {
-    if (committed_ || !temp_.valid()) RaiseErrno(EBADF);
-    Fsync(temp_.get());
-    temp_.CloseChecked();
-    if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
-      // A file mounted over its name (a container's bind-mounted file)
-      // cannot be renamed over: copy the new content into it instead.
-      int error = errno;
-      if ((error != EBUSY && error != EXDEV) || !locked_old_.valid()) RaiseErrno(error);
-      CopyIntoOldFile();
-      return;
-    }
-    committed_ = true;
-    locked_old_.Reset();
-    FsyncDirectory(DirectoryOf(target_));
+  void RemoveTemporary() override { ::unlinkat(place_.folder.get(), temp_name_.c_str(), 0); }
+  std::unique_ptr<WritableFile> OpenInPlace() override {
+    return RewriteInPlace(std::move(locked_old_), place_.folder.get(), place_.name);
   }
 
  private:
-  void CopyIntoOldFile() {
-    std::string bytes = ReadWholeFile(temp_path_);
-    std::unique_ptr<WritableFile> in_place = RewriteInPlace(std::move(locked_old_), target_);
-    in_place->Write(bytes.data(), bytes.size());
-    in_place->Commit();
-    ::unlink(temp_path_.c_str());
-    committed_ = true;
-  }
-
+  Place place_;
   Descriptor locked_old_;  // holds the exclusive lock until the new content is in place
   Descriptor temp_;
-  std::string temp_path_;
-  std::string target_;
-  bool committed_ = false;
+  std::string temp_name_;
 };
+
+// Whether the folder takes no renames or removals of its entries (marked
+// append-only or immutable), where the file system keeps such marks.
+bool FolderRefusesRenames(int folder) {
+  Descriptor dir = OpenFolderForReading(folder);
+  int flags = 0;
+  return dir.valid() && ::ioctl(dir.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+         (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
 
 class PosixFileSystem : public FileSystem {
  public:
@@ -400,25 +445,31 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
-    const std::string path = ResolveCaseVariant(name);
-    const std::string target = FollowLinks(path);
-    if (target != path) RefuseTargetOutsideFolder(path, target);
-    Descriptor old = OpenRegularFile(target, O_WRONLY, /*may_be_missing=*/true);
+    Place place = FindBeneathCurrentDirectory(ResolveCaseVariant(name), CurrentDirectory());
+    const int folder = place.folder.get();
+    Descriptor old = OpenRegularAt(folder, place.name, O_WRONLY | O_NOFOLLOW,
+                                   /*may_be_missing=*/true);
     struct stat old_stat = {};
     if (old.valid()) {
       if (::fstat(old.get(), &old_stat) != 0) RaiseErrno(errno);
       // No write bit at all is the read-only attribute, for root as well.
       if ((old_stat.st_mode & 0222) == 0) RaiseErrno(EACCES);
       LockWholeFile(old.get(), F_WRLCK);
+      // A file of several names (a mod manager's hard link) is kept as the
+      // one file all of them name; so is one in a folder that lets no new
+      // file take its name.
+      if (old_stat.st_nlink > 1 || FolderRefusesRenames(folder)) {
+        return RewriteInPlace(std::move(old), folder, place.name);
+      }
     }
 
-    RemoveLeftoverTemporaries(target);
-    std::string temp_path;
-    Descriptor temp = CreateTemporaryFor(target, old.valid() ? 0600 : 0666, &temp_path);
+    RemoveLeftoverTemporaries(folder, place.name);
+    std::string temp_name;
+    Descriptor temp = CreateTemporaryAt(folder, place.name, old.valid() ? 0600 : 0666, &temp_name);
     if (!temp.valid()) {
       const int error = errno;
       if (old.valid() && (error == EACCES || error == EPERM || error == EROFS)) {
-        return RewriteInPlace(std::move(old), target);
+        return RewriteInPlace(std::move(old), folder, place.name);
       }
       RaiseErrno(error);
     }
@@ -426,16 +477,16 @@ class PosixFileSystem : public FileSystem {
     try {
       if (old.valid()) kept = CopyOwnerAndMode(temp.get(), old_stat);
     } catch (const EInOutError&) {
-      ::unlink(temp_path.c_str());
+      ::unlinkat(folder, temp_name.c_str(), 0);
       throw;
     }
-    if (kept) {
-      return std::make_unique<RenamingFile>(std::move(old), std::move(temp), std::move(temp_path),
-                                            target);
+    if (!kept) {
+      // A new file would change the owner or group: write over the old one.
+      ::unlinkat(folder, temp_name.c_str(), 0);
+      return RewriteInPlace(std::move(old), folder, place.name);
     }
-    // A new file would change the owner or group: write over the old one.
-    ::unlink(temp_path.c_str());
-    return RewriteInPlace(std::move(old), target);
+    return std::make_unique<RenamingFile>(std::make_unique<PosixRenamingSteps>(
+        std::move(place), std::move(old), std::move(temp), std::move(temp_name)));
   }
 
   std::string CurrentDirectory() override {

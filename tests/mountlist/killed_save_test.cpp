@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,19 @@ Names MakeNames(int count, size_t length, char letter) {
   Names names;
   for (int i = 0; i < count; ++i) {
     names.push_back(std::string(length, letter) + std::to_string(i) + ".kel");
+  }
+  return names;
+}
+
+// Names whose mount file is exactly `size` bytes.
+Names NamesFilling(size_t size, char letter) {
+  const int count = static_cast<int>(size / 64);
+  const size_t names_bytes = size - std::to_string(count).size() - 2;
+  Names names;
+  for (int i = 0; i < count; ++i) {
+    const size_t length = names_bytes / count - 2 + (static_cast<size_t>(i) < names_bytes % count);
+    std::string name = std::to_string(i) + ".kel";
+    names.push_back(std::string(length - name.size(), letter) + name);
   }
   return names;
 }
@@ -144,15 +158,29 @@ void RecordOutcome(const std::string& what, const Outcome& outcome) {
 struct Case {
   const char* what;
   Names a, b;
-  bool always_whole;  // false where the file system decides (noted in the README)
+  bool both_large;  // both lists' files exceed a page
 };
 
 std::vector<Case> Cases() {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   const Names small = MakeNames(3, 20, 's'), smaller = MakeNames(1, 8, 't');
   const Names large = MakeNames(1000, 60, 'l'), larger = MakeNames(1200, 60, 'm');
-  return {{"small lists", small, smaller, true},
-          {"a small list and a large one", smaller, large, true},
-          {"two large lists", large, larger, false}};
+  return {{"small lists", small, smaller, false},
+          {"a small list and a large one", smaller, large, false},
+          {"a list of exactly a page and one of two", NamesFilling(page, 'p'),
+           NamesFilling(2 * page, 'q'), false},
+          {"two large lists", large, larger, true}};
+}
+
+// Whether the README calls the in-place road whole on the current
+// directory's file system where both lists exceed a page: on those that drop
+// a file's front in one step (ext4, XFS).
+bool InPlaceWholeForLargeLists() {
+  struct statfs fs;
+  if (::statfs(".", &fs) != 0) return false;
+  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342;
+  const unsigned long type = static_cast<unsigned long>(fs.f_type);
+  return type == kExt4 || type == kXfs;
 }
 
 class KilledSaveTest : public testing::Test {
@@ -174,7 +202,7 @@ TEST_F(KilledSaveTest, InPlaceSaveReadsAsTheOldListOrTheNewOne) {
     }
     Outcome outcome = KillSaves(c.a, c.b, true, KillsPerCase());
     RecordOutcome(std::string("in place, ") + c.what, outcome);
-    if (c.always_whole) {
+    if (!c.both_large || InPlaceWholeForLargeLists()) {
       EXPECT_EQ(outcome.torn, 0) << c.what;
     }
     EXPECT_EQ(outcome.most_leftovers, 0) << c.what;

@@ -4,7 +4,10 @@
 // show the failure on demand).
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,12 +309,15 @@ TEST_F(MountFileFaultsTest, LinkLeadingOutOfTheFolderIsRefusedForTheSave) {
             {{"kel.ini", "sub/theirs"}, {"sub", "../outside"}},
             "theirs"},
            {"dangling out", {{"kel.ini", "../outside/new.ini"}}, nullptr},
+           {"dangling into a missing folder out", {{"kel.ini", "../nowhere/new.ini"}}, nullptr},
+           {"down, then up and out", {{"kel.ini", "down/../../outside/theirs"}}, "theirs"},
        }) {
     std::filesystem::remove_all("game");
     std::filesystem::remove_all("outside");
     ASSERT_EQ(::mkdir("game", 0755), 0);
     ASSERT_EQ(::mkdir("outside", 0755), 0);
     WriteBytes("outside/theirs", kTheirs);
+    ASSERT_EQ(::mkdir("game/down", 0755), 0);
     ASSERT_EQ(::chdir("game"), 0);
     for (const auto& [name, target] : c.links)
       ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
@@ -329,15 +336,56 @@ TEST_F(MountFileFaultsTest, LinkLeadingOutOfTheFolderIsRefusedForTheSave) {
   }
 }
 
-// A link to a file in a folder below keeps working: the file is saved, the
-// link stays.
+// A link to a file in a folder below keeps working, by a relative path or a
+// full one: the file is saved, the link stays.
 TEST_F(MountFileFaultsTest, LinkToAFileBelowTheFolderIsSavedThrough) {
   ASSERT_EQ(::mkdir("profiles", 0755), 0);
-  WriteBytes("profiles/a.ini", kOldBytes);
-  ASSERT_EQ(::symlink("profiles/a.ini", "kel.ini"), 0);
-  Save({"new.kel"});
-  EXPECT_TRUE(std::filesystem::is_symlink("kel.ini"));
-  EXPECT_EQ(ReadBytes("profiles/a.ini"), SavedBytes({"new.kel"}));
+  for (const std::string& target :
+       {std::string("profiles/a.ini"), folder_.path() + "/profiles/a.ini",
+        std::string("profiles/../profiles/a.ini")}) {
+    WriteBytes("profiles/a.ini", kOldBytes);
+    ::unlink("kel.ini");
+    ASSERT_EQ(::symlink(target.c_str(), "kel.ini"), 0);
+    Save({"new.kel"});
+    EXPECT_TRUE(std::filesystem::is_symlink("kel.ini")) << target;
+    EXPECT_EQ(ReadBytes("profiles/a.ini"), SavedBytes({"new.kel"})) << target;
+    EXPECT_EQ(ListFolder("profiles"), "a.ini") << target;
+  }
+}
+
+// A folder on the way to the link's target replaced, again and again while
+// saves run, by a link that leads out of the game folder: no save writes
+// outside it.
+TEST_F(MountFileFaultsTest, AFolderSwappedForALinkOutDuringSavesLeadsNoSaveOut) {
+  const std::string kTheirs = "theirs\n";
+  ASSERT_EQ(::mkdir("outside", 0755), 0);
+  WriteBytes("outside/a.ini", kTheirs);
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  ASSERT_EQ(::mkdir("game/sub", 0755), 0);
+  WriteBytes("game/sub/a.ini", kOldBytes);
+  ASSERT_EQ(::symlink("sub/a.ini", "game/kel.ini"), 0);
+  ASSERT_EQ(::symlink("../outside", "game/out"), 0);
+  ASSERT_EQ(::chdir("game"), 0);
+  pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    for (;;) {
+      // sub: a folder, then the link out, then the folder again.
+      ::rename("sub", "real");
+      ::rename("out", "sub");
+      ::rename("sub", "out");
+      ::rename("real", "sub");
+    }
+  }
+  int saved = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (CodeRaisedBy([] { Save({"new.kel"}); }) == -1) ++saved;
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  ASSERT_EQ(::chdir(".."), 0);
+  EXPECT_EQ(ReadBytes("outside/a.ini"), kTheirs) << saved << " saves went through";
+  EXPECT_EQ(ListFolder("outside"), "a.ini");
 }
 
 // A FIFO, a device or a socket as the mount file cannot hang the program or
@@ -492,6 +540,81 @@ TEST_F(MountFileFaultsTest, SaveRemovesTheTemporaryFilesOfKilledSaves) {
   EXPECT_EQ(ListFolder(),
             ".kel.ini.fedcba987654.tmp .kel.ini.not-a-save.tmp kel.ini kel.ini.0123456789ab.tmp");
   EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+}
+
+// The clean-up of killed saves' files opens nothing but regular files of
+// their naming, and those only for reading: a FIFO, a link or a folder so
+// named is left unopened and in place.
+TEST_F(MountFileFaultsTest, TheCleanUpOpensOnlyRegularFilesOfItsNamingAndNoneForWriting) {
+  WriteBytes("kel.ini", kOldBytes);
+  WriteBytes("elsewhere", "theirs");
+  ASSERT_EQ(::mkfifo(".kel.ini.00000000f1f0.tmp", 0666), 0);
+  ASSERT_EQ(::symlink("elsewhere", ".kel.ini.000000000000.tmp"), 0);
+  ASSERT_EQ(::mkdir(".kel.ini.111111111111.tmp", 0755), 0);
+  WriteBytes(".kel.ini.0123456789ab.tmp", "left");
+  // A reader on the FIFO, so that opening it for writing would not fail.
+  const int fifo_reader = ::open(".kel.ini.00000000f1f0.tmp", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo_reader, 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  for (const char* name : {".kel.ini.00000000f1f0.tmp", "elsewhere"}) {
+    ASSERT_GE(::inotify_add_watch(watch, name, IN_OPEN), 0);
+  }
+  char drain[4096];
+  while (::read(watch, drain, sizeof drain) > 0) {
+  }
+  Save({"new.kel"});
+  char events[4096];
+  EXPECT_LE(::read(watch, events, sizeof events), 0) << "the FIFO or the link's target was opened";
+  ::close(watch);
+  ::close(fifo_reader);
+  EXPECT_EQ(ListFolder(),
+            ".kel.ini.000000000000.tmp .kel.ini.00000000f1f0.tmp .kel.ini.111111111111.tmp "
+            "elsewhere kel.ini");
+  EXPECT_EQ(ReadBytes("elsewhere"), "theirs");
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+}
+
+// A mount file of several names (a mod manager's hard link) stays one file:
+// every name holds the new list.
+TEST_F(MountFileFaultsTest, AMountFileWithAnotherNameIsSavedUnderBoth) {
+  ASSERT_EQ(::mkdir("mods", 0755), 0);
+  WriteBytes("mods/kel.ini", kOldBytes);
+  ASSERT_EQ(::link("mods/kel.ini", "kel.ini"), 0);
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"new.kel"}, std::vector<std::string>(200, "long-name.kel")}) {
+    Save(names);
+    EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes(names));
+    EXPECT_EQ(ReadBytes("mods/kel.ini"), SavedBytes(names));
+  }
+  EXPECT_EQ(ListFolder(), "kel.ini mods");
+}
+
+// A folder marked append-only takes new files but lets none be renamed or
+// removed: the save writes in place and leaves no file behind.
+TEST_F(MountFileFaultsTest, AnAppendOnlyFolderGetsTheFileWrittenInPlace) {
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  WriteBytes("game/kel.ini", kOldBytes);
+  const int dir = ::open("game", O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  if (::ioctl(dir, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file attributes here";
+  const int plain = flags;
+  flags |= FS_APPEND_FL;
+  if (::ioctl(dir, FS_IOC_SETFLAGS, &flags) != 0) {
+    ::close(dir);
+    GTEST_SKIP() << "cannot mark a folder append-only here (needs root)";
+  }
+  ASSERT_EQ(::chdir("game"), 0);
+  std::string message;
+  const int code = CodeRaisedBy([] { Save({"new.kel"}); }, &message);
+  const std::string listing = ListFolder();
+  const std::optional<std::string> bytes = ReadBytes("kel.ini");
+  ::ioctl(dir, FS_IOC_SETFLAGS, &plain);
+  ::close(dir);
+  ASSERT_EQ(::chdir(".."), 0);
+  EXPECT_EQ(code, -1) << message;
+  EXPECT_EQ(bytes, SavedBytes({"new.kel"}));
+  EXPECT_EQ(listing, "kel.ini");
 }
 
 // In a folder open to all, a save by one user of a file that belongs to
