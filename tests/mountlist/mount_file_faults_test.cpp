@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -27,6 +29,21 @@
 #include "platform/exception.h"
 #include "tests/testutil/fault_injection_file_system.h"
 #include "tests/testutil/temp_folder.h"
+
+// The renames of this test program go through here, so that a test can run
+// something at the moment a save renames its temporary file.
+namespace {
+void (*g_before_rename)() = nullptr;
+}  // namespace
+
+extern "C" int renameat(int old_dir, const char* old_name, int new_dir, const char* new_name) {
+  if (void (*before)() = std::exchange(g_before_rename, nullptr)) before();
+  return static_cast<int>(::syscall(SYS_renameat2, old_dir, old_name, new_dir, new_name, 0));
+}
+
+extern "C" int rename(const char* old_name, const char* new_name) {
+  return renameat(AT_FDCWD, old_name, AT_FDCWD, new_name);
+}
 
 namespace {
 
@@ -540,6 +557,28 @@ TEST_F(MountFileFaultsTest, SaveRemovesTheTemporaryFilesOfKilledSaves) {
   EXPECT_EQ(ListFolder(),
             ".kel.ini.fedcba987654.tmp .kel.ini.not-a-save.tmp kel.ini kel.ini.0123456789ab.tmp");
   EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+}
+
+// A second copy's save, run at the moment the first renames its temporary
+// file, leaves that file alone: it is held until the rename is done. (With
+// no mount file yet, no lock on it keeps the second one out.)
+TEST_F(MountFileFaultsTest, ASaveAtTheMomentAnotherRenamesLeavesItsTemporaryFileAlone) {
+  g_before_rename = [] {
+    pid_t second = ::fork();
+    if (second == 0) {
+      try {
+        Save({"second.kel"});
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    ::waitpid(second, nullptr, 0);
+  };
+  std::string message;
+  EXPECT_EQ(CodeRaisedBy([] { Save({"first.kel"}); }, &message), -1) << message;
+  g_before_rename = nullptr;
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"first.kel"}));
+  EXPECT_EQ(ListFolder(), "kel.ini");
 }
 
 // The clean-up of killed saves' files opens nothing but regular files of
