@@ -23,6 +23,7 @@
 #include "platform/file_system.h"
 #include "platform/in_place_file.h"
 #include "platform/names.h"
+#include "platform/renaming_file.h"
 #include "platform/win32/win32_io.h"
 
 namespace platform {
@@ -31,15 +32,45 @@ namespace {
 using win32::RaiseError;
 using win32::RaiseLastError;
 
-// The folder part of a full path, with its trailing separator.
-std::string FolderOf(const std::string& path) {
-  return path.substr(0, path.find_last_of("\\/") + 1);
+// The paths the save builds are wide, so that a folder of any name works; the
+// name it is given is in the ANSI code page, as the mount file's names are.
+std::wstring FromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  if (n <= 0) RaiseLastError();
+  std::wstring wide(size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+  return wide;
 }
 
-std::string FullPath(const std::string& name) {
-  std::string path(MAX_PATH, '\0');
+// UTF-8 and back, for names compared and built as bytes (the temporary
+// names); every wide name has a UTF-8 spelling.
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(size_t(std::max(n, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring FromUtf8(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+  std::wstring wide(size_t(std::max(n, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), wide.data(), n);
+  return wide;
+}
+
+// The folder part of a full path, with its trailing separator.
+std::wstring FolderOf(const std::wstring& path) {
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring FullPath(const std::wstring& name) {
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetFullPathNameA(name.c_str(), DWORD(path.size()), path.data(), nullptr);
+    DWORD n = GetFullPathNameW(name.c_str(), DWORD(path.size()), path.data(), nullptr);
     if (n == 0) RaiseLastError();
     if (n < path.size()) {
       path.resize(n);
@@ -65,6 +96,7 @@ class Handle {
     if (Valid()) CloseHandle(handle_);
     handle_ = handle;
   }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   // Closes now; raises the error of a failed close.
   void Close() {
     HANDLE handle = handle_;
@@ -121,9 +153,9 @@ class Win32InPlaceSteps : public InPlaceSteps {
   Handle file_;
 };
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::wstring& path) {
   // Shared for writing: the save's own handle writes it.
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) RaiseLastError();
   std::string bytes;
@@ -136,63 +168,100 @@ std::string ReadWholeFile(const std::string& path) {
   }
 }
 
-// Whether another program holds `path` open without letting it be replaced.
-bool HeldAgainstReplacing(const std::string& path) {
-  HANDLE probe =
-      CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
-  CloseHandle(probe);
-  return false;
+// The mount file opened as its own writer opens it: write access, shared for
+// reading. Invalid, with the last error set, where that is refused.
+Handle OpenAsTheWriter(const std::wstring& path) {
+  return Handle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// A new content written to a temporary file beside the old one and moved over
-// it at Commit.
-class Win32RenamingFile : public WritableFile {
+// `file`, opened as the writer opens it, written over in place.
+std::unique_ptr<WritableFile> RewriteInPlace(Handle file, const std::wstring& path) {
+  std::string old_bytes = ReadWholeFile(path);
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  return std::make_unique<InPlaceFile>(std::make_unique<Win32InPlaceSteps>(std::move(file)),
+                                       std::move(old_bytes), system.dwPageSize);
+}
+
+// The steps of a replacement by renaming. The temporary file is open, shared
+// for reading only, from its creation until it has taken the file's name
+// (renamed through that same handle), so no other save's clean-up can remove
+// it meanwhile.
+class Win32RenamingSteps : public RenamingSteps {
  public:
-  Win32RenamingFile(Handle guard, std::string target, std::string temp, Handle file)
+  Win32RenamingSteps(Handle guard, std::wstring target, std::wstring temp, Handle file)
       : guard_(std::move(guard)),
         target_(std::move(target)),
         temp_(std::move(temp)),
         file_(std::move(file)) {}
 
-  ~Win32RenamingFile() override {
-    file_.Drop();
-    if (!committed_) DeleteFileA(temp_.c_str());
+  void WriteTemporary(const char* data, size_t n) override {
+    win32::WriteAll(file_.get(), data, n);
   }
-
-  void Write(const char* data, size_t n) override { win32::WriteAll(file_.get(), data, n); }
-
-  void Commit() override {
+  void SyncTemporary() override {
     if (!FlushFileBuffers(file_.get())) RaiseLastError();
-    file_.Close();
+  }
+  bool RenameOverFile() override {
     if (guard_.Valid()) {
       // The new file takes the old one's attributes (archive, not indexed...).
       BY_HANDLE_FILE_INFORMATION info;
       if (GetFileInformationByHandle(guard_.get(), &info)) {
-        SetFileAttributesA(temp_.c_str(), info.dwFileAttributes);
+        SetFileAttributesW(temp_.c_str(), info.dwFileAttributes);
       }
-      guard_.Drop();
+      guard_.Drop();  // it lets no one delete the file, this rename included
     }
-    if (!MoveFileExA(temp_.c_str(), target_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      DWORD code = GetLastError();
-      // Refused because another program holds the old file without letting
-      // it be replaced (32), or because this user may not replace it (5).
-      if (code == ERROR_ACCESS_DENIED && HeldAgainstReplacing(target_)) {
-        code = ERROR_SHARING_VIOLATION;
-      }
-      RaiseError(code);
-    }
-    committed_ = true;
+    if (RenameThroughHandle()) return true;
+    const DWORD code = GetLastError();
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) RaiseError(code);
+    // Refused because another program holds the file without letting it be
+    // replaced, or because the folder lets nothing take its name: the file
+    // is written in place where its writer may open it.
+    in_place_.Reset(OpenAsTheWriter(target_).Release());
+    if (!in_place_.Valid()) RaiseLastError();
+    return false;
+  }
+  void SyncFolder() override {}  // the rename is written through
+  void RemoveTemporary() override {
+    file_.Drop();
+    DeleteFileW(temp_.c_str());
+  }
+  std::unique_ptr<WritableFile> OpenInPlace() override {
+    return RewriteInPlace(std::move(in_place_), target_);
   }
 
  private:
+  // Gives the temporary file the target's name, replacing it, through the
+  // handle that holds it; where the system cannot rename through a handle,
+  // closes it and moves it by name.
+  bool RenameThroughHandle() {
+    const size_t name_bytes = target_.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = DWORD(name_bytes);
+    std::copy(target_.begin(), target_.end(), rename->FileName);
+    if (SetFileInformationByHandle(file_.get(), FileRenameInfo, rename, DWORD(buffer.size()))) {
+      file_.Drop();
+      return true;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_INVALID_PARAMETER && code != ERROR_NOT_SUPPORTED &&
+        code != ERROR_INVALID_FUNCTION && code != ERROR_CALL_NOT_IMPLEMENTED) {
+      SetLastError(code);
+      return false;
+    }
+    file_.Close();
+    return MoveFileExW(temp_.c_str(), target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+
   Handle guard_;  // the old file, held against writers; invalid when there is none
-  std::string target_;
-  std::string temp_;
+  std::wstring target_;
+  std::wstring temp_;
   Handle file_;
-  bool committed_ = false;
+  Handle in_place_;
 };
 
 // Bits for a temporary file's name, different at each call and in each process.
@@ -209,28 +278,62 @@ uint64_t TemporaryBits() {
 // Removes the temporary files that saves of `target` ended before their end
 // left behind. A save in progress holds its own open without letting it be
 // deleted, so only leftovers go.
-void RemoveLeftoverTemporaries(const std::string& target) {
-  const std::string folder = FolderOf(target), base = target.substr(folder.size());
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "." + base + ".*.tmp").c_str(), &found);
+void RemoveLeftoverTemporaries(const std::wstring& target) {
+  const std::wstring folder = FolderOf(target), base = target.substr(folder.size());
+  const std::string base_bytes = ToUtf8(base);
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"." + base + L".*.tmp").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    if (IsTemporaryName(found.cFileName, base) &&
-        !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      DeleteFileA((folder + found.cFileName).c_str());
+    if (IsTemporaryName(ToUtf8(found.cFileName), base_bytes) &&
+        !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      DeleteFileW((folder + found.cFileName).c_str());
     }
-  } while (FindNextFileA(find, &found));
+  } while (FindNextFileW(find, &found));
   FindClose(find);
+}
+
+// The final path of an open file or folder, without the "\\?\" prefix.
+std::wstring FinalPathOf(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), 0);
+    if (n == 0) RaiseLastError();
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(n);
+  }
+  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
+  return path;
+}
+
+// A mount file that is a symbolic link is written in place through it, so the
+// link stays, where its target lies in the folder or below it; a link that
+// leads out is refused (5).
+void RefuseALinkLeadingOut(HANDLE target_file, const std::wstring& folder) {
+  Handle dir(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!dir.Valid()) RaiseLastError();
+  std::wstring inside = FinalPathOf(dir.get());
+  if (!inside.ends_with(L'\\')) inside += L'\\';
+  const std::wstring final_path = FinalPathOf(target_file);
+  if (final_path.size() <= inside.size() ||
+      CompareStringOrdinal(final_path.c_str(), int(inside.size()), inside.c_str(),
+                           int(inside.size()), TRUE) != CSTR_EQUAL) {
+    RaiseError(kAccessDenied);
+  }
 }
 
 // Raises what opening `name` for writing in place would raise.
 std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
-  Handle guard(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring wide_name = FromAnsi(name);
+  Handle guard = OpenAsTheWriter(wide_name);
   if (!guard.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
   // Full paths from here, so the names hold whatever the current directory.
-  std::string target = FullPath(name);
-  const std::string folder = FolderOf(target);
+  std::wstring target = FullPath(wide_name);
+  const std::wstring folder = FolderOf(target);
   if (guard.Valid()) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(guard.get(), &info)) RaiseLastError();
@@ -241,37 +344,42 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
         (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) {
       RaiseError(kAccessDenied);
     }
+    const DWORD link_attributes = GetFileAttributesW(target.c_str());
+    if (link_attributes != INVALID_FILE_ATTRIBUTES &&
+        (link_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      RefuseALinkLeadingOut(guard.get(), folder);
+      return RewriteInPlace(std::move(guard), target);
+    }
+    // A file of several names (a hard link) stays the one file they name.
+    if (info.nNumberOfLinks > 1) return RewriteInPlace(std::move(guard), target);
     // Keep the name as the folder spells it ("KEL.INI" stays "KEL.INI").
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(target.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(target.c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
       target = folder + found.cFileName;
       FindClose(find);
     }
   }
   RemoveLeftoverTemporaries(target);
-  std::string temp;
+  std::wstring temp;
   Handle file;
   DWORD refused = ERROR_SUCCESS;
+  const std::string base = ToUtf8(target.substr(folder.size()));
   for (int attempt = 0; !file.Valid() && refused == ERROR_SUCCESS; ++attempt) {
-    temp = folder + TemporaryName(target.substr(folder.size()), TemporaryBits());
+    temp = folder + FromUtf8(TemporaryName(base, TemporaryBits()));
     // Shared for reading only: while it is open no other save can remove it.
-    file.Reset(CreateFileA(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid() && (GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) {
       refused = GetLastError();
     }
   }
   if (refused == ERROR_ACCESS_DENIED && guard.Valid()) {
-    std::string old_bytes = ReadWholeFile(target);
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    return std::make_unique<InPlaceFile>(std::make_unique<Win32InPlaceSteps>(std::move(guard)),
-                                         std::move(old_bytes), system.dwPageSize);
+    return RewriteInPlace(std::move(guard), target);
   }
   if (refused != ERROR_SUCCESS) RaiseError(refused);
-  return std::make_unique<Win32RenamingFile>(std::move(guard), std::move(target), std::move(temp),
-                                             std::move(file));
+  return std::make_unique<RenamingFile>(std::make_unique<Win32RenamingSteps>(
+      std::move(guard), std::move(target), std::move(temp), std::move(file)));
 }
 
 class Win32FileSystem : public FileSystem {

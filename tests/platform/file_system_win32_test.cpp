@@ -163,15 +163,14 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
     std::unique_ptr<ReadableFile> second = fs_.OpenForReading("kel.ini");
   }
   {
-    // A reader that lets others write but not delete: the new content cannot
-    // take the old one's place.
-    HANDLE reader = CreateFileA("kel.ini", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    // A program that has the file open without letting it be written (its
+    // writer): 32, and no temporary file is left behind.
+    HANDLE reader =
+        CreateFileA("kel.ini", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CodeOf([&] { Replace("kel.ini", "0\r\n"); }), kSharingViolation);
     CloseHandle(reader);
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
-    // No temporary file is left behind.
     EXPECT_EQ(Listing(), NameList{"kel.ini"});
   }
   {
@@ -181,6 +180,73 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
   }
   EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+}
+
+// Another program reading the file while letting others write it (as the C
+// runtime's fopen(..., "r") does), with or without letting it be deleted:
+// the file's own writer could open it, so the save goes through, in place
+// where the rename is refused, and leaves no temporary file.
+TEST_F(Win32FileSystemTest, AReaderThatLetsOthersWriteDoesNotStopTheSave) {
+  for (DWORD share : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE),
+                      DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)}) {
+    SCOPED_TRACE(share);
+    Put("kel.ini", "1\r\na.kel\r\n");
+    HANDLE reader = CreateFileA("kel.ini", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const std::string longer = "2\r\n" + std::string(5000, 'l') + ".kel\r\nb.kel\r\n";
+    for (const std::string& bytes : {longer, std::string("0\r\n")}) {
+      EXPECT_EQ(CodeOf([&] { Replace("kel.ini", bytes); }), 0);
+      EXPECT_EQ(Get("kel.ini"), bytes);
+    }
+    CloseHandle(reader);
+    EXPECT_EQ(Listing(), NameList{"kel.ini"});
+  }
+}
+
+// A folder whose name has letters outside the ANSI code page (a Cyrillic user
+// folder on a Western system): the save builds its paths wide and works.
+TEST_F(Win32FileSystemTest, SavesInAFolderWhoseNameTheAnsiCodePageCannotSpell) {
+  const std::wstring folder = std::wstring(dir_.begin(), dir_.end()) + L"\\\u0414\u043e\u043c";
+  BOOL lossy = FALSE;
+  char spelled[MAX_PATH];
+  WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, spelled, MAX_PATH, nullptr, &lossy);
+  if (!lossy) GTEST_SKIP() << "the ANSI code page " << GetACP() << " spells the name";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str())) << GetLastError();
+  Replace("kel.ini", "1\r\na.kel\r\n");
+  Replace("kel.ini", "0\r\n");
+  HANDLE file = CreateFileW((folder + L"\\kel.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char bytes[16];
+  DWORD got = 0;
+  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(std::string(bytes, got), "0\r\n");
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  int entries = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (found.cFileName[0] != L'.' || (found.cFileName[1] && found.cFileName[1] != L'.'))
+        ++entries;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  EXPECT_EQ(entries, 1) << "kel.ini alone";
+  SetCurrentDirectoryA(dir_.c_str());
+  DeleteFileW((folder + L"\\kel.ini").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// A mount file with a second name (a mod manager's hard link) stays the one
+// file both name.
+TEST_F(Win32FileSystemTest, AFileWithASecondNameIsSavedUnderBoth) {
+  Put("kel.ini", "1\r\na.kel\r\n");
+  ASSERT_TRUE(CreateHardLinkA("other.ini", "kel.ini", nullptr)) << GetLastError();
+  Replace("kel.ini", "0\r\n");
+  EXPECT_EQ(Get("kel.ini"), "0\r\n");
+  EXPECT_EQ(Get("other.ini"), "0\r\n");
 }
 
 // A folder on a small volume, given by the script that runs the tests.
@@ -253,15 +319,15 @@ TEST_F(Win32FileSystemTest, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
 }
 
 // A folder that takes new files but lets none take another's name, given by
-// the script that runs the tests: the final move is refused, which is 5 (a
-// refusal), not 32 (a sharing conflict), and the old bytes stay.
-TEST_F(Win32FileSystemTest, AMoveTheFolderRefusesGivesCode5) {
+// the script that runs the tests: the rename is refused, so the file is
+// written in place.
+TEST_F(Win32FileSystemTest, AFolderThatRefusesRenamesGetsTheFileWrittenInPlace) {
   const char* folder = std::getenv("KELINI_NO_REPLACE_FOLDER");
   if (folder == nullptr) GTEST_SKIP() << "KELINI_NO_REPLACE_FOLDER names no such folder";
   fs_.SetCurrentDirectory(folder);
   Put("kel.ini", "1\r\na.kel\r\n");
-  EXPECT_EQ(CodeOf([&] { Replace("kel.ini", "0\r\n"); }), kAccessDenied);
-  EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
+  EXPECT_EQ(CodeOf([&] { Replace("kel.ini", "0\r\n"); }), 0);
+  EXPECT_EQ(Get("kel.ini"), "0\r\n");
 }
 
 TEST_F(Win32FileSystemTest, ScanFindsVisibleFilesOfTheMaskInListOrder) {
