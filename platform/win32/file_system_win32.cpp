@@ -311,7 +311,7 @@ std::wstring FinalPathOf(HANDLE handle) {
 
 // A mount file that is a symbolic link is written in place through it, so the
 // link stays, where its target lies in the folder or below it; a link that
-// leads out is refused (5).
+// leads out is refused (5), and so is one whose target is missing.
 void RefuseALinkLeadingOut(HANDLE target_file, const std::wstring& folder) {
   Handle dir(CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -334,6 +334,11 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
   // Full paths from here, so the names hold whatever the current directory.
   std::wstring target = FullPath(wide_name);
   const std::wstring folder = FolderOf(target);
+  const DWORD link_attributes = GetFileAttributesW(target.c_str());
+  const bool is_link = link_attributes != INVALID_FILE_ATTRIBUTES &&
+                       (link_attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  // A link whose target is missing: where it leads cannot be checked.
+  if (is_link && !guard.Valid()) RaiseError(kAccessDenied);
   if (guard.Valid()) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(guard.get(), &info)) RaiseLastError();
@@ -344,9 +349,7 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
         (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)) {
       RaiseError(kAccessDenied);
     }
-    const DWORD link_attributes = GetFileAttributesW(target.c_str());
-    if (link_attributes != INVALID_FILE_ATTRIBUTES &&
-        (link_attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (is_link) {
       RefuseALinkLeadingOut(guard.get(), folder);
       return RewriteInPlace(std::move(guard), target);
     }

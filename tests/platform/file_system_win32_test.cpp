@@ -212,6 +212,16 @@ TEST_F(Win32FileSystemTest, SavesInAFolderWhoseNameTheAnsiCodePageCannotSpell) {
   WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, spelled, MAX_PATH, nullptr, &lossy);
   if (!lossy) GTEST_SKIP() << "the ANSI code page " << GetACP() << " spells the name";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+  // Removed here, since the fixture's clean-up cannot spell its name.
+  struct Remove {
+    const std::wstring& folder;
+    const std::string& dir;
+    ~Remove() {
+      SetCurrentDirectoryA(dir.c_str());
+      DeleteFileW((folder + L"\\kel.ini").c_str());
+      RemoveDirectoryW(folder.c_str());
+    }
+  } remove{folder, dir_};
   ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str())) << GetLastError();
   Replace("kel.ini", "1\r\na.kel\r\n");
   Replace("kel.ini", "0\r\n");
@@ -234,9 +244,6 @@ TEST_F(Win32FileSystemTest, SavesInAFolderWhoseNameTheAnsiCodePageCannotSpell) {
     FindClose(find);
   }
   EXPECT_EQ(entries, 1) << "kel.ini alone";
-  SetCurrentDirectoryA(dir_.c_str());
-  DeleteFileW((folder + L"\\kel.ini").c_str());
-  RemoveDirectoryW(folder.c_str());
 }
 
 // A mount file with a second name (a mod manager's hard link) stays the one
@@ -247,6 +254,41 @@ TEST_F(Win32FileSystemTest, AFileWithASecondNameIsSavedUnderBoth) {
   Replace("kel.ini", "0\r\n");
   EXPECT_EQ(Get("kel.ini"), "0\r\n");
   EXPECT_EQ(Get("other.ini"), "0\r\n");
+}
+
+// A kel.ini that is a symbolic link stays one: its target is written in place
+// where it lies in the game folder or below; a link that leads out, or whose
+// target is missing, is refused (5), its target left as it was.
+TEST_F(Win32FileSystemTest, ALinkIsSavedThroughWhereItStaysInTheFolderAndRefusedWhereItLeadsOut) {
+  CreateDirectoryA("profiles", nullptr);
+  CreateDirectoryA("game", nullptr);
+  const std::string target = dir_ + "\\profiles\\a.ini";
+  Put(target, "1\r\na.kel\r\n");
+  if (!CreateSymbolicLinkA("profiles\\kel.ini", target.c_str(), 0) ||
+      !(GetFileAttributesA("profiles\\kel.ini") & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "no symbolic links here: " << GetLastError();
+  }
+  ASSERT_TRUE(CreateSymbolicLinkA("game\\kel.ini", target.c_str(), 0)) << GetLastError();
+  ASSERT_TRUE(CreateSymbolicLinkA("game\\missing.ini", (dir_ + "\\nowhere.ini").c_str(), 0));
+  fs_.SetCurrentDirectory(dir_ + "\\profiles");
+  HANDLE through =
+      CreateFileA("kel.ini", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (through == INVALID_HANDLE_VALUE) {
+    fs_.SetCurrentDirectory(dir_);
+    GTEST_SKIP() << "links are made but not followed here (Wine 8): " << GetLastError();
+  }
+  CloseHandle(through);
+  Replace("kel.ini", "0\r\n");
+  EXPECT_TRUE(GetFileAttributesA("kel.ini") & FILE_ATTRIBUTE_REPARSE_POINT) << "still a link";
+  EXPECT_EQ(Get("a.ini"), "0\r\n");
+  fs_.SetCurrentDirectory(dir_ + "\\game");
+  for (const char* link : {"kel.ini", "missing.ini"}) {
+    EXPECT_EQ(CodeOf([&] { Replace(link, "2\r\nx.kel\r\ny.kel\r\n"); }), kAccessDenied) << link;
+    EXPECT_TRUE(GetFileAttributesA(link) & FILE_ATTRIBUTE_REPARSE_POINT) << link;
+  }
+  EXPECT_EQ(Get(target), "0\r\n");
+  EXPECT_EQ(GetFileAttributesA((dir_ + "\\nowhere.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+  fs_.SetCurrentDirectory(dir_);
 }
 
 // A folder on a small volume, given by the script that runs the tests.
