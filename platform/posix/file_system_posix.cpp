@@ -14,6 +14,7 @@
 // renames (an append-only one), the file is a mount point of its own or has
 // other names (hard links), or this user may not give a new file the old
 // one's owner or group (a file of another user's in a folder open to both),
+// or its extended attributes (ACLs among them) where they cannot be copied,
 // the file is rewritten in place, which keeps all of these, and its old bytes
 // are put back when a step fails or the replacement is abandoned.
 #include <dirent.h>
@@ -22,6 +23,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -475,13 +477,17 @@ class PosixFileSystem : public FileSystem {
     }
     bool kept = true;
     try {
-      if (old.valid()) kept = CopyOwnerAndMode(temp.get(), old_stat);
+      if (old.valid()) {
+        kept =
+            CopyOwnerAndMode(temp.get(), old_stat) && CopyExtendedAttributes(old.get(), temp.get());
+      }
     } catch (const EInOutError&) {
       ::unlinkat(folder, temp_name.c_str(), 0);
       throw;
     }
     if (!kept) {
-      // A new file would change the owner or group: write over the old one.
+      // A new file would change the owner or group, or lose an extended
+      // attribute: write over the old one.
       ::unlinkat(folder, temp_name.c_str(), 0);
       return RewriteInPlace(std::move(old), folder, place.name);
     }
@@ -546,6 +552,30 @@ class PosixFileSystem : public FileSystem {
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
     struct stat st;
     return ::stat(entry.d_name, &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  // Gives the new file `to` every extended attribute of the old file `from`
+  // (its ACL among them). False where one cannot be read or given, or the
+  // file system keeps none on new files: the old file is then written in
+  // place, which keeps them all.
+  static bool CopyExtendedAttributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0) return size == 0 || errno == ENOTSUP;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+      const char* name = names.c_str() + at;
+      ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+      if (length < 0) return false;
+      std::string value(static_cast<size_t>(length), '\0');
+      length = ::fgetxattr(from, name, value.data(), value.size());
+      if (length < 0 || ::fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // Gives the new file `fd` the old file's owner, group and permission bits.

@@ -14,8 +14,11 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -627,6 +630,33 @@ TEST_F(MountFileFaultsTest, AMountFileWithAnotherNameIsSavedUnderBoth) {
     EXPECT_EQ(ReadBytes("mods/kel.ini"), SavedBytes(names));
   }
   EXPECT_EQ(ListFolder(), "kel.ini mods");
+}
+
+// A save keeps the file's extended attributes (its ACL among them): copied
+// to the new file, or, where one cannot be given to it, by writing in place.
+TEST_F(MountFileFaultsTest, SaveKeepsTheExtendedAttributesOfTheFile) {
+  WriteBytes("kel.ini", kOldBytes);
+  const std::string kValue = "deployed by a mod manager";
+  if (::setxattr("kel.ini", "user.kelini.test", kValue.data(), kValue.size(), 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  // An access list: the owner, the group and one more user, nobody.
+  const bool acl_set = std::system("setfacl -m u:nobody:r kel.ini 2>/dev/null") == 0;
+  char acl_before[256], value[64];
+  const ssize_t acl_size =
+      acl_set ? ::getxattr("kel.ini", "system.posix_acl_access", acl_before, sizeof acl_before) : 0;
+  Save({"new.kel"});
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+  const ssize_t n = ::getxattr("kel.ini", "user.kelini.test", value, sizeof value);
+  EXPECT_EQ(std::string(value, static_cast<size_t>(std::max<ssize_t>(n, 0))), kValue);
+  if (acl_set) {
+    char acl_after[256];
+    const ssize_t after =
+        ::getxattr("kel.ini", "system.posix_acl_access", acl_after, sizeof acl_after);
+    EXPECT_EQ(std::string(acl_after, static_cast<size_t>(std::max<ssize_t>(after, 0))),
+              std::string(acl_before, static_cast<size_t>(std::max<ssize_t>(acl_size, 0))));
+  }
+  EXPECT_EQ(ListFolder(), "kel.ini");
 }
 
 // A folder marked append-only takes new files but lets none be renamed or
