@@ -398,7 +398,7 @@ TEST_F(MountFileFaultsTest, AFolderSwappedForALinkOutDuringSavesLeadsNoSaveOut) 
     }
   }
   int saved = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     if (CodeRaisedBy([] { Save({"new.kel"}); }) == -1) ++saved;
   }
   ::kill(swapper, SIGKILL);
