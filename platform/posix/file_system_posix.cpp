@@ -239,7 +239,7 @@ void Fsync(int fd) {
   }
 }
 
-// The folder `place` (held for finding names only) opened for reading its
+// The folder `folder` (a handle for finding names only) opened for reading its
 // entries, flushing and asking its attributes; invalid where it cannot be.
 Descriptor OpenFolderForReading(int folder) {
   return Descriptor(OpenAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY));

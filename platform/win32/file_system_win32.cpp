@@ -221,7 +221,9 @@ class Win32RenamingSteps : public RenamingSteps {
     if (!in_place_.Valid()) RaiseLastError();
     return false;
   }
-  void SyncFolder() override {}  // the rename is written through
+  // Windows gives no flush of a folder's entries; the rename lasts as the
+  // file system keeps it.
+  void SyncFolder() override {}
   void RemoveTemporary() override {
     file_.Drop();
     DeleteFileW(temp_.c_str());
