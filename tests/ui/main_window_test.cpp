@@ -4,6 +4,8 @@
 // the window's pixels.
 #include <sys/stat.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,40 @@ TEST(MainWindowErrorTest, SaveAfterAMissingMountFileWritesACountOfZero) {
   EXPECT_TRUE(run.Run());
   EXPECT_EQ(run.ErrorBoxes().size(), 1u);
   EXPECT_EQ(run.MountFile(), "0\r\n");
+}
+
+// A mount file that is there but could not be read at start holds entries
+// the player never saw: OK writes nothing and shows the read's box again,
+// also once the cause has gone, until the player starts the program again.
+TEST(MainWindowErrorTest, AMountFileThatCouldNotBeReadIsNeverWrittenOver) {
+  const std::string old_bytes = "2\r\na.kel\r\nb.kel\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(UiRun&, std::optional<mountlist_test::HeldFile>&)> prepare;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"held by another program without sharing, released before OK",
+       [&](UiRun& run, std::optional<mountlist_test::HeldFile>& holder) {
+         run.WriteFile("kel.ini", old_bytes);
+         holder.emplace("kel.ini");
+       },
+       "I/O error 32."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<mountlist_test::HeldFile> holder;
+    UiRun run([&](UiRun& r) { c.prepare(r, holder); });
+    run.WriteFile("c.kel");
+    run.Then([&] { holder.reset(); });
+    run.ClickOk();
+    run.ClickOk();
+    EXPECT_FALSE(run.Run()) << "the window stays";
+    EXPECT_EQ(run.ErrorBoxes(), (std::vector<ErrorBoxSeen>(3, {"Kel Ini Manager", c.box})));
+    EXPECT_EQ(run.Entries(), Entries{});
+    holder.reset();
+    EXPECT_EQ(mountlist_test::ReadBytes("kel.ini"), old_bytes);
+  }
 }
 
 TEST(MainWindowErrorTest, ReadOnlyMountFileRefusesTheSaveUntilWritable) {

@@ -60,6 +60,9 @@ class UiRun {
  public:
   // Makes the folder, enters it and creates the application and both windows.
   explicit UiRun(Fonts fonts = Fonts::kFixed);
+  // As above, with `before_start` run in the folder before the windows are
+  // created.
+  explicit UiRun(const std::function<void(UiRun&)>& before_start, Fonts fonts = Fonts::kFixed);
   // Destroys the application, goes back to the previous directory and
   // removes the folder.
   ~UiRun();
