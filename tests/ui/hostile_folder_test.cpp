@@ -50,6 +50,19 @@ TEST(HostileFolderTest, FifoOrDeviceAsTheMountFileEndsInAnErrorBox) {
   ::alarm(0);
 }
 
+// Started from a file manager left open on a folder removed since: the
+// program shows its box, a save cannot create the mount file there, and a
+// close request ends the run.
+TEST(HostileFolderTest, StartInARemovedFolderShowsTheBoxAndEnds) {
+  UiRun run([](UiRun& r) { ASSERT_EQ(::rmdir(r.Folder().c_str()), 0); });
+  run.ClickOk();
+  run.CloseRequest();
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.ErrorBoxes(),
+            (std::vector<ErrorBoxSeen>(2, {"Kel Ini Manager", "File not found."})));
+  EXPECT_EQ(run.Entries(), Entries{});
+}
+
 // A package file whose name holds CR or 0x1A cannot be one line of the mount
 // file: it is not offered, so a save cannot split it or end the data early.
 TEST(HostileFolderTest, NamesThatCannotBeOneLineAreNotOffered) {
