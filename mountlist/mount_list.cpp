@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mountlist/mount_file.h"
+#include "platform/end_request.h"
 #include "platform/exception.h"
 #include "platform/names.h"
 
@@ -69,6 +70,9 @@ void MountFileRead::RaiseIfFailed() const {
 void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
                     MountFileRead& read, platform::FileSystem& fs) {
   if (loaded == 1) return;
+  // The build reads and writes nothing: a request to end the program may end
+  // it at once, also while a read or the folder's scan waits.
+  platform::EndRequestsEndAtOnce end_requests;
   MountFileReader reader(fs);
   try {
     reader.Open();

@@ -8,6 +8,7 @@
 #define KELINI_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,13 +22,18 @@ namespace platform {
 // file rewritten in place relies on it to hide bytes not yet replaced.
 inline constexpr char kEndOfDataMark = 0x1A;
 
+// The largest file OpenForReading opens: 16 MiB, a thousand times a mount
+// file naming every package of a large game, and still read in a blink.
+inline constexpr uint64_t kReadableFileSizeLimit = uint64_t{16} << 20;
+
 // An existing file opened for reading. Others may read it but not write it
-// while it is open.
+// while it is open. It yields at most the bytes its size gave when opened.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   // Reads up to n bytes into buf; returns how many, 0 at the end of the data.
-  // Raises the I/O error when the read fails.
+  // Raises the I/O error when the read fails, and 5 when the file holds more
+  // than its size said (a system file whose size is not its content).
   virtual size_t Read(char* buf, size_t n) = 0;
   // Releases the file. Called at most once; the destructor releases it too.
   virtual void Close() = 0;
@@ -58,7 +64,9 @@ class FileSystem {
 
   // Opens the existing file `name` (relative to the current directory) for
   // reading. Never creates a file. Raises 2 when it does not exist, 5 when it
-  // is a folder, 32 while another program writes it. Where names are case
+  // is a folder or anything but a regular file (a device, a FIFO), 32 while
+  // another program writes it, 223 when it is larger than
+  // kReadableFileSizeLimit. Where names are case
   // sensitive, a bare name that does not exist stands for the one entry of the
   // current directory spelled the same in other letter case, if exactly one is.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;

@@ -76,14 +76,17 @@ class Handle {
   HANDLE handle_;
 };
 
+// Reads no more than the `size` bytes the file had when opened.
 class Win32ReadableFile : public ReadableFile {
  public:
-  explicit Win32ReadableFile(HANDLE handle) : file_(handle) {}
+  Win32ReadableFile(Handle file, uint64_t size) : file_(std::move(file)), left_(size) {}
 
   size_t Read(char* buf, size_t n) override {
     DWORD got = 0;
-    DWORD want = DWORD(std::min<size_t>(n, size_t{1} << 30));
+    DWORD want = DWORD(std::min<uint64_t>({n, uint64_t{1} << 30, left_}));
+    if (want == 0) return 0;
     if (!ReadFile(file_.get(), buf, want, &got, nullptr)) RaiseLastError();
+    left_ -= got;
     return got;
   }
 
@@ -93,6 +96,7 @@ class Win32ReadableFile : public ReadableFile {
 
  private:
   Handle file_;
+  uint64_t left_;
 };
 
 // The in-place steps on a handle open for writing.
@@ -280,7 +284,12 @@ class Win32FileSystem : public FileSystem {
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
-    return std::make_unique<Win32ReadableFile>(handle);
+    Handle file(handle);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) RaiseLastError();
+    if (static_cast<uint64_t>(size.QuadPart) > kReadableFileSizeLimit) RaiseError(kFileTooLarge);
+    return std::make_unique<Win32ReadableFile>(std::move(file),
+                                               static_cast<uint64_t>(size.QuadPart));
   }
 
   std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {

@@ -28,7 +28,10 @@ TEST(HostileFolderTest, FifoOrDeviceAsTheMountFileEndsInAnErrorBox) {
   };
   for (const Case& c : {Case{"a FIFO another program holds open and never writes", true, nullptr},
                         Case{"a link to /dev/zero", false, "/dev/zero"},
-                        Case{"a link to /dev/urandom", false, "/dev/urandom"}}) {
+                        Case{"a link to /dev/urandom", false, "/dev/urandom"},
+                        // A regular file by its type, of size 0, that yields
+                        // bytes without end.
+                        Case{"a link to /proc/self/pagemap", false, "/proc/self/pagemap"}}) {
     SCOPED_TRACE(c.what);
     UiRun run;
     run.WriteFile("a.kel");

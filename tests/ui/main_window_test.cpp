@@ -4,6 +4,7 @@
 // the window's pixels.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -326,6 +327,12 @@ TEST(MainWindowErrorTest, AMountFileThatCouldNotBeReadIsNeverWrittenOver) {
          holder.emplace("kel.ini");
        },
        "I/O error 32."},
+      {"larger than 16 MiB",
+       [&](UiRun& run, std::optional<mountlist_test::HeldFile>&) {
+         run.WriteFile("kel.ini", old_bytes);
+         std::filesystem::resize_file("kel.ini", 16777217);
+       },
+       "I/O error 223."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,7 +346,10 @@ TEST(MainWindowErrorTest, AMountFileThatCouldNotBeReadIsNeverWrittenOver) {
     EXPECT_EQ(run.ErrorBoxes(), (std::vector<ErrorBoxSeen>(3, {"Kel Ini Manager", c.box})));
     EXPECT_EQ(run.Entries(), Entries{});
     holder.reset();
-    EXPECT_EQ(mountlist_test::ReadBytes("kel.ini"), old_bytes);
+    std::optional<std::string> bytes = mountlist_test::ReadBytes("kel.ini");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->substr(0, old_bytes.size()), old_bytes);
+    EXPECT_EQ(bytes->size(), c.box == "I/O error 223." ? 16777217u : old_bytes.size());
   }
 }
 
