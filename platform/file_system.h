@@ -85,7 +85,9 @@ class FileSystem {
   // The regular, non-hidden files of the current directory whose names match
   // `mask` ("*.kel": any letter case), exactly as the file system spells them,
   // in no particular order. Names that cannot be one line of a text file
-  // (holding CR or kEndOfDataMark) are left out.
+  // (holding CR or kEndOfDataMark) are left out, and so, where the system
+  // holds names in UTF-16, are names with a character the ANSI code page
+  // lacks.
   virtual NameList FindFiles(const std::string& mask) = 0;
 };
 
