@@ -22,8 +22,9 @@ namespace platform {
 // file rewritten in place relies on it to hide bytes not yet replaced.
 inline constexpr char kEndOfDataMark = 0x1A;
 
-// The largest file OpenForReading opens: 16 MiB, a thousand times a mount
-// file naming every package of a large game, and still read in a blink.
+// The largest file OpenForReading opens: 16 MiB, room for 65,000 names of
+// 255 bytes (the longest a file name can be), which the build reads in a
+// fifth of a second. A game's mount file is a few kilobytes.
 inline constexpr uint64_t kReadableFileSizeLimit = uint64_t{16} << 20;
 
 // An existing file opened for reading. Others may read it but not write it
@@ -66,9 +67,9 @@ class FileSystem {
   // reading. Never creates a file. Raises 2 when it does not exist, 5 when it
   // is a folder or anything but a regular file (a device, a FIFO), 32 while
   // another program writes it, 223 when it is larger than
-  // kReadableFileSizeLimit. Where names are case
-  // sensitive, a bare name that does not exist stands for the one entry of the
-  // current directory spelled the same in other letter case, if exactly one is.
+  // kReadableFileSizeLimit. Where names are case sensitive, a bare name that
+  // does not exist stands for the one entry of the current directory spelled
+  // the same in other letter case, if exactly one is.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
 
   // Starts writing a new content for `name`, creating it if absent (as a
