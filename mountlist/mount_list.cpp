@@ -2,11 +2,14 @@
 #include "mountlist/mount_list.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mountlist/mount_file.h"
+#include "platform/end_request.h"
+#include "platform/exception.h"
 #include "platform/names.h"
 
 namespace mountlist {
@@ -60,22 +63,45 @@ class FoldedIndex {
 
 }  // namespace
 
+void MountFileRead::RaiseIfFailed() const {
+  if (failure_ != nullptr) std::rethrow_exception(failure_);
+}
+
 void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
-                    platform::FileSystem& fs) {
+                    MountFileRead& read, platform::FileSystem& fs) {
   if (loaded == 1) return;
+  // The build reads and writes nothing: a request to end the program may end
+  // it at once, also while a read or the folder's scan waits.
+  platform::EndRequestsEndAtOnce end_requests;
   MountFileReader reader(fs);
-  reader.Open();
-  count_label.SetText(reader.ReadText());
-  while (!reader.AtEnd()) {
-    std::string line = reader.ReadLine();
-    if (!line.empty()) list.Append(line);
+  try {
+    reader.Open();
+  } catch (const platform::EInOutError& error) {
+    if (error.ErrorCode() != platform::kFileNotFound) read.failure_ = std::current_exception();
+    throw;
   }
-  int count = list.Count();
-  for (int i = 0; i < count; ++i) list.SetChecked(i, true);
-  reader.Close();
+  try {
+    count_label.SetText(reader.ReadText());
+    while (!reader.AtEnd()) {
+      std::string line = reader.ReadLine();
+      if (!line.empty()) list.Append(line);
+    }
+    int count = list.Count();
+    for (int i = 0; i < count; ++i) list.SetChecked(i, true);
+    reader.Close();
+  } catch (...) {
+    read.failure_ = std::current_exception();
+    throw;
+  }
   MergeDirectoryNames(list, scan);
   count_label.SetText(std::to_string(list.Count()));
   loaded = 1;
+}
+
+void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
+                    platform::FileSystem& fs) {
+  MountFileRead read;
+  BuildMountList(list, count_label, loaded, scan, read, fs);
 }
 
 void MergeDirectoryNames(MountList& list, PackageNames& scan) {
@@ -107,6 +133,11 @@ int CountChecked(const MountList& list) {
     if (list.Checked(i)) ++checked;
   }
   return checked;
+}
+
+void SaveMountList(const MountList& list, const MountFileRead& read, platform::FileSystem& fs) {
+  read.RaiseIfFailed();
+  SaveMountList(list, fs);
 }
 
 void SaveMountList(const MountList& list, platform::FileSystem& fs) {

@@ -5,6 +5,7 @@
 #ifndef KELINI_MOUNTLIST_MOUNT_LIST_H_
 #define KELINI_MOUNTLIST_MOUNT_LIST_H_
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -54,12 +55,36 @@ inline constexpr char kPackageMask[] = "*.kel";
 // Makes `directory` current first; raises the I/O error when it cannot.
 platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
 
+// What the build learnt of the mount file that a save must know: whether a
+// mount file exists that could not be read whole (refused, held by another
+// program, a read failing midway, the list refusing a name). Its entries were
+// never all shown, so a save may not write over them.
+class MountFileRead {
+ public:
+  // True after a failed read of an existing mount file. A missing one is no
+  // failure here: the save may create it.
+  bool Failed() const { return failure_ != nullptr; }
+  // Raises the failed read's error again; does nothing when there was none.
+  void RaiseIfFailed() const;
+
+ private:
+  friend void BuildMountList(MountList&, TextSink&, int&, PackageNames&, MountFileRead&,
+                             platform::FileSystem&);
+  std::exception_ptr failure_;
+};
+
 // Builds the list when `loaded` is not 1: the mount file's count line goes to
 // `count_label`, its non-empty name lines become checked entries, then the
 // package files no entry names are appended unchecked, the count label shows
 // the number of entries and `loaded` becomes 1. An error (the I/O error, the
 // list's "Unable to insert a line") ends the build where it arose; what was
-// added stays, `loaded` stays as it was, and the mount file is released.
+// added stays, `loaded` stays as it was, and the mount file is released. An
+// error while the mount file is opened (other than its absence) or read is
+// also kept in `read`.
+void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
+                    MountFileRead& read,
+                    platform::FileSystem& fs = platform::FileSystem::Default());
+// As above, for a caller that does not save afterwards.
 void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
                     platform::FileSystem& fs = platform::FileSystem::Default());
 
@@ -78,6 +103,10 @@ int CountChecked(const MountList& list);
 // entry's text, in list order. Raises the I/O error; the mount file then
 // holds its old bytes.
 void SaveMountList(const MountList& list,
+                   platform::FileSystem& fs = platform::FileSystem::Default());
+// As above after a build: where `read` failed, writes nothing and raises the
+// read's error again, so that the mount file keeps entries never shown.
+void SaveMountList(const MountList& list, const MountFileRead& read,
                    platform::FileSystem& fs = platform::FileSystem::Default());
 
 }  // namespace mountlist

@@ -67,6 +67,7 @@ inline constexpr int kFileNotOpen = 103;
 inline constexpr int kDiskFull = 112;
 inline constexpr int kBusy = 170;
 inline constexpr int kFilenameTooLong = 206;
+inline constexpr int kFileTooLarge = 223;
 inline constexpr int kIoDevice = 1117;
 inline constexpr int kCannotResolveFilename = 1921;
 // Windows keeps the codes with bit 29 set for applications, so these never

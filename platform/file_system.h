@@ -8,6 +8,7 @@
 #define KELINI_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,13 +22,19 @@ namespace platform {
 // file rewritten in place relies on it to hide bytes not yet replaced.
 inline constexpr char kEndOfDataMark = 0x1A;
 
+// The largest file OpenForReading opens: 16 MiB, room for 65,000 names of
+// 255 bytes (the longest a file name can be), which the build reads in a
+// fifth of a second. A game's mount file is a few kilobytes.
+inline constexpr uint64_t kReadableFileSizeLimit = uint64_t{16} << 20;
+
 // An existing file opened for reading. Others may read it but not write it
-// while it is open.
+// while it is open. It yields at most the bytes its size gave when opened.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   // Reads up to n bytes into buf; returns how many, 0 at the end of the data.
-  // Raises the I/O error when the read fails.
+  // Raises the I/O error when the read fails, and 5 when the file holds more
+  // than its size said (a system file whose size is not its content).
   virtual size_t Read(char* buf, size_t n) = 0;
   // Releases the file. Called at most once; the destructor releases it too.
   virtual void Close() = 0;
@@ -58,9 +65,11 @@ class FileSystem {
 
   // Opens the existing file `name` (relative to the current directory) for
   // reading. Never creates a file. Raises 2 when it does not exist, 5 when it
-  // is a folder, 32 while another program writes it. Where names are case
-  // sensitive, a bare name that does not exist stands for the one entry of the
-  // current directory spelled the same in other letter case, if exactly one is.
+  // is a folder or anything but a regular file (a device, a FIFO), 32 while
+  // another program writes it, 223 when it is larger than
+  // kReadableFileSizeLimit. Where names are case sensitive, a bare name that
+  // does not exist stands for the one entry of the current directory spelled
+  // the same in other letter case, if exactly one is.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
 
   // Starts writing a new content for `name`, creating it if absent (as a
@@ -77,7 +86,9 @@ class FileSystem {
   // The regular, non-hidden files of the current directory whose names match
   // `mask` ("*.kel": any letter case), exactly as the file system spells them,
   // in no particular order. Names that cannot be one line of a text file
-  // (holding CR or kEndOfDataMark) are left out.
+  // (holding CR or kEndOfDataMark) are left out, and so, where the system
+  // holds names in UTF-16, are names with a character the ANSI code page
+  // lacks.
   virtual NameList FindFiles(const std::string& mask) = 0;
 };
 

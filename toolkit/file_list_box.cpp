@@ -10,6 +10,7 @@ namespace toolkit {
 
 const platform::NameList& TFileListItems::Names() const {
   if (!read_) {
+    if (owner_.no_directory_ != nullptr) std::rethrow_exception(owner_.no_directory_);
     names_ = platform::ScanDirectory(owner_.fs_, owner_.directory_, owner_.mask_);
     read_ = true;
   }
@@ -29,7 +30,13 @@ std::string_view TFileListItems::operator[](int i) const {
 TFileListBox::TFileListBox(TForm& form) : TFileListBox(form, platform::FileSystem::Default()) {}
 
 TFileListBox::TFileListBox(TForm& form, platform::FileSystem& fs)
-    : TControl(form), Items(*this), fs_(fs), directory_(fs.CurrentDirectory()) {}
+    : TControl(form), Items(*this), fs_(fs) {
+  try {
+    directory_ = fs.CurrentDirectory();
+  } catch (const platform::Exception&) {
+    no_directory_ = std::current_exception();
+  }
+}
 
 void TFileListBox::SetMask(std::string mask) {
   if (mask == mask_) return;

@@ -5,6 +5,7 @@
 #ifndef KELINI_TOOLKIT_FILE_LIST_BOX_H_
 #define KELINI_TOOLKIT_FILE_LIST_BOX_H_
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ class TFileListItems {
 class TFileListBox : public TControl {
  public:
   // Remembers fs's current directory. The default file system is the OS's.
+  // Where it has none (a folder removed while the program was started in it),
+  // the first read raises the error that asking for it gave.
   explicit TFileListBox(TForm& form);
   TFileListBox(TForm& form, platform::FileSystem& fs);
 
@@ -54,6 +57,7 @@ class TFileListBox : public TControl {
   friend class TFileListItems;
   platform::FileSystem& fs_;
   std::string directory_;
+  std::exception_ptr no_directory_;
   std::string mask_ = "*.*";
 };
 

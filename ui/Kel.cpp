@@ -77,7 +77,7 @@ void TForm1::FormActivate(toolkit::TObject*) {
   CheckListMountList list(*ListBox1);
   LabelTextSink count_label(*Label2);
   FileListPackageNames scan(*FileListBox1);
-  mountlist::BuildMountList(list, count_label, loaded_, scan);
+  mountlist::BuildMountList(list, count_label, loaded_, scan, mount_file_read_);
 }
 
 void TForm1::Image1MouseMove(toolkit::TObject*, uint32_t, int x, int y) {
@@ -86,7 +86,7 @@ void TForm1::Image1MouseMove(toolkit::TObject*, uint32_t, int x, int y) {
 
 void TForm1::Image2Click(toolkit::TObject*) {
   if (!Image2->Visible()) return;
-  mountlist::SaveMountList(CheckListMountList(*ListBox1));
+  mountlist::SaveMountList(CheckListMountList(*ListBox1), mount_file_read_);
   Close();
 }
 

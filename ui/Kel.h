@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mountlist/mount_list.h"
 #include "toolkit/application.h"
 #include "toolkit/check_list_box.h"
 #include "toolkit/file_list_box.h"
@@ -37,7 +38,9 @@ class TForm1 : public toolkit::TForm {
   void Image1MouseMove(toolkit::TObject* sender, uint32_t shift, int x, int y);
   // Clicks on the background and on the lit button: while the button is lit,
   // writes the checked entries as the mount file and closes the window.
-  // Raises the I/O error when the save fails; the window then stays.
+  // Raises the I/O error when the save fails; the window then stays. After a
+  // failed read of an existing mount file, writes nothing and raises the
+  // read's error again.
   void Image2Click(toolkit::TObject* sender);
   // Shows the About window modally.
   void Image3Click(toolkit::TObject* sender);
@@ -49,6 +52,7 @@ class TForm1 : public toolkit::TForm {
   toolkit::TLabel* AddLabel(const layout::LabelPlace& place, const std::string& caption);
 
   int loaded_ = 0;
+  mountlist::MountFileRead mount_file_read_;
 };
 
 // The main window, once the application has created it.

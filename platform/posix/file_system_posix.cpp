@@ -315,24 +315,43 @@ Descriptor CreateTemporaryAt(int folder, const std::string& base, mode_t mode,
   }
 }
 
+// Reads no more than the `size` bytes the file had when opened. Past them,
+// one more read (that does not wait) must find the end: anything else tells a
+// file whose size is not its content, such as /proc/self/pagemap, which says
+// 0 and yields without end, or /proc/kmsg, which waits for ever, and the file
+// is refused (5).
 class PosixReadableFile : public ReadableFile {
  public:
-  explicit PosixReadableFile(Descriptor fd) : fd_(std::move(fd)) {}
+  PosixReadableFile(Descriptor fd, uint64_t size) : fd_(std::move(fd)), left_(size) {}
 
   size_t Read(char* buf, size_t n) override {
     if (!fd_.valid()) RaiseErrno(EBADF);
-    ssize_t got;
-    do {
-      got = ::read(fd_.get(), buf, n);
-    } while (got < 0 && errno == EINTR);
+    if (left_ == 0) {
+      char more[8];  // the unit some system files insist on (EINVAL otherwise)
+      const ssize_t got = ReadSome(more, sizeof more);
+      if (got == 0) return 0;
+      if (got < 0 && errno != EAGAIN && errno != EINVAL) RaiseErrno(errno);
+      RaiseErrno(EACCES);
+    }
+    const ssize_t got = ReadSome(buf, static_cast<size_t>(std::min<uint64_t>(n, left_)));
     if (got < 0) RaiseErrno(errno);
+    left_ -= static_cast<uint64_t>(got);
     return static_cast<size_t>(got);
   }
 
   void Close() override { fd_.Reset(); }
 
  private:
+  ssize_t ReadSome(char* buf, size_t n) {
+    ssize_t got;
+    do {
+      got = ::read(fd_.get(), buf, n);
+    } while (got < 0 && errno == EINTR);
+    return got;
+  }
+
   Descriptor fd_;
+  uint64_t left_;
 };
 
 std::string ReadWholeFile(int dir, const std::string& name) {
@@ -442,8 +461,16 @@ class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
     Descriptor fd = OpenRegularFile(ResolveCaseVariant(name), O_RDONLY);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
+    if (static_cast<uint64_t>(st.st_size) > kReadableFileSizeLimit) {
+      throw EInOutError(kFileTooLarge);
+    }
+    // A regular file never waits; one that only poses as it must not either.
+    const int file_flags = ::fcntl(fd.get(), F_GETFL);
+    if (file_flags >= 0) ::fcntl(fd.get(), F_SETFL, file_flags | O_NONBLOCK);
     LockWholeFile(fd.get(), F_RDLCK);
-    return std::make_unique<PosixReadableFile>(std::move(fd));
+    return std::make_unique<PosixReadableFile>(std::move(fd), static_cast<uint64_t>(st.st_size));
   }
 
   std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {

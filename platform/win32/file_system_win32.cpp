@@ -108,14 +108,17 @@ class Handle {
   HANDLE handle_;
 };
 
+// Reads no more than the `size` bytes the file had when opened.
 class Win32ReadableFile : public ReadableFile {
  public:
-  explicit Win32ReadableFile(HANDLE handle) : file_(handle) {}
+  Win32ReadableFile(Handle file, uint64_t size) : file_(std::move(file)), left_(size) {}
 
   size_t Read(char* buf, size_t n) override {
     DWORD got = 0;
-    DWORD want = DWORD(std::min<size_t>(n, size_t{1} << 30));
+    DWORD want = DWORD(std::min<uint64_t>({n, uint64_t{1} << 30, left_}));
+    if (want == 0) return 0;
     if (!ReadFile(file_.get(), buf, want, &got, nullptr)) RaiseLastError();
+    left_ -= got;
     return got;
   }
 
@@ -125,6 +128,7 @@ class Win32ReadableFile : public ReadableFile {
 
  private:
   Handle file_;
+  uint64_t left_;
 };
 
 // The in-place steps on a handle open for writing.
@@ -393,7 +397,12 @@ class Win32FileSystem : public FileSystem {
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) RaiseLastError();
-    return std::make_unique<Win32ReadableFile>(handle);
+    Handle file(handle);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) RaiseLastError();
+    if (static_cast<uint64_t>(size.QuadPart) > kReadableFileSizeLimit) RaiseError(kFileTooLarge);
+    return std::make_unique<Win32ReadableFile>(std::move(file),
+                                               static_cast<uint64_t>(size.QuadPart));
   }
 
   std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
@@ -420,8 +429,8 @@ class Win32FileSystem : public FileSystem {
   NameList FindFiles(const std::string& mask) override {
     NameList names;
     std::string_view name_mask = std::string_view(mask).substr(mask.find_last_of("\\/:") + 1);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(mask.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Widen(mask).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
       DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return names;
@@ -429,20 +438,50 @@ class Win32FileSystem : public FileSystem {
     }
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    std::string name;
     do {
-      if (!(found.dwFileAttributes & kLeftOut) && MaskMatches(name_mask, found.cFileName)) {
-        try {
-          names.push_back(found.cFileName);
-        } catch (...) {
-          FindClose(find);
-          throw;
-        }
+      if (found.dwFileAttributes & kLeftOut) continue;
+      if (!NarrowExactly(found.cFileName, &name) || !MaskMatches(name_mask, name)) continue;
+      try {
+        names.push_back(name);
+      } catch (...) {
+        FindClose(find);
+        throw;
       }
-    } while (FindNextFileA(find, &found));
+    } while (FindNextFileW(find, &found));
     DWORD code = GetLastError();
     FindClose(find);
     if (code != ERROR_NO_MORE_FILES) RaiseError(code);
     return names;
+  }
+
+ private:
+  // `text` (ASCII here: a mask) in UTF-16.
+  static std::wstring Widen(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), int(wide.size()));
+    if (n <= 0) RaiseLastError();
+    wide.resize(size_t(n) - 1);
+    return wide;
+  }
+
+  // The ANSI code page's bytes for `wide` in *narrow; false when a character
+  // has none there (\u00E9 under 1251; \u0109 under 1252, which best fit
+  // would turn into a plain c). The game could not open a file so named by
+  // the name the mount file would hold.
+  static bool NarrowExactly(const wchar_t* wide, std::string* narrow) {
+    const UINT code_page = GetACP();
+    const bool utf8 = code_page == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL* lost = utf8 ? nullptr : &used_default;
+    int n = WideCharToMultiByte(code_page, flags, wide, -1, nullptr, 0, nullptr, lost);
+    if (n <= 0 || used_default) return false;
+    narrow->assign(size_t(n), '\0');
+    n = WideCharToMultiByte(code_page, flags, wide, -1, narrow->data(), n, nullptr, lost);
+    if (n <= 0 || used_default) return false;
+    narrow->resize(size_t(n) - 1);
+    return true;
   }
 };
 

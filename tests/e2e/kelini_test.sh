@@ -4,7 +4,8 @@
 # like a player would, in a freshly prepared game folder; checked by the mount
 # file's bytes, the exit code and the pixels on screen.
 # kelini_test.sh KELINI SKIN_PIXELS SKIN_LAYOUT
-#   {save|missing-mount-file|about|wm-close|skin|terminate|no-display}
+#   {save|missing-mount-file|oversized-mount-file|removed-folder|about|wm-close|skin|
+#    terminate|no-display}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
@@ -169,6 +170,17 @@ start_with_two_named_and_one_new() {
   expect_ticks 1 1 0
 }
 
+# Waits for the error box to come and take the focus, dismisses it by a key
+# and waits for the main window to be active again.
+dismiss_error_box() {
+  e2e_until "$E2E_TIMEOUT" "the error box" error_box_up
+  box=$(windows_sized ! "$kMainSize" | head -n1)
+  e2e_until "$E2E_TIMEOUT" "the error box to take the focus" active_is "$box"
+  xdotool key Return
+  e2e_until "$E2E_TIMEOUT" "the error box to go" error_box_gone
+  e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
+}
+
 # True once the process PID runs the program and the program has taken
 # charge of SIGTERM; before that a signal is the system's default end.
 signals_taken() { e2e_signal_caught "$1" "$program" 15; }
@@ -202,17 +214,49 @@ case $case_name in
     touch "$game/a.kel"
     start_program
     wait_main_window
-    e2e_until "$E2E_TIMEOUT" "the error box" error_box_up
-    box=$(windows_sized ! "$kMainSize" | head -n1)
-    e2e_until "$E2E_TIMEOUT" "the error box to take the focus" active_is "$box"
-    xdotool key Return
-    e2e_until "$E2E_TIMEOUT" "the error box to go" error_box_gone
-    e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
+    dismiss_error_box
     expect_ticks  # no entry
     light_ok_button
     xdotool click 1
     expect_exit_code_0
     expect_mount_file 0
+    ;;
+  oversized-mount-file)
+    # A kel.ini of 50 GB (sparse) with no line end after its first bytes: the
+    # box at once, the list empty; OK writes nothing and shows the box again;
+    # the file keeps its size and its bytes; a close ends the program with 0.
+    printf '2\r\na.kel\r\n' >"$E2E_TMP/head"
+    cp "$E2E_TMP/head" "$game/kel.ini"
+    truncate -s 50G "$game/kel.ini"
+    touch "$game/a.kel"
+    start_program
+    wait_main_window
+    dismiss_error_box
+    expect_ticks
+    light_ok_button
+    xdotool click 1
+    dismiss_error_box
+    [ "$(stat -c %s "$game/kel.ini")" = 53687091200 ] || e2e_fail "kel.ini is $(stat -c %s "$game/kel.ini") bytes"
+    cmp -s -n 9 "$E2E_TMP/head" "$game/kel.ini" || e2e_fail "kel.ini begins with other bytes"
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    ;;
+  removed-folder)
+    # Started from a file manager left open on a folder removed since: the
+    # box; OK cannot create the mount file there and shows a box again; a
+    # close ends the program with 0.
+    (cd "$game" && rmdir "$game" && exec "$program") >"$out" 2>"$out.err" &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+    wait_main_window
+    dismiss_error_box
+    expect_ticks
+    light_ok_button
+    xdotool click 1
+    dismiss_error_box
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    [ ! -e "$game" ] || e2e_fail "the folder is back"
     ;;
   about)
     # The sun icon opens the About window centred; its lit button closes it;

@@ -3,10 +3,12 @@
 #include "mountlist/mount_file.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/exception.h"
 #include "tests/testutil/fault_injection_file_system.h"
 #include "tests/testutil/temp_folder.h"
 
@@ -111,6 +113,32 @@ TEST_F(MountFileTest, AtTheMarkReadsYieldNothingAndStay) {
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_EQ(reader.ReadText(), "");
     EXPECT_EQ(reader.ReadLine(), "");
+  }
+}
+
+// A mount file is a few kilobytes. One of up to 16 MiB is read whole, its
+// one line kept whole however long; a larger one, such as a sparse file of
+// 50 GB with no line end, is refused with "I/O error 223" before a byte of it
+// is read.
+TEST_F(MountFileTest, ReaderRefusesAFileLargerThan16MiB) {
+  constexpr uintmax_t kLimit = 16777216;
+  const std::string name_line(kLimit - 3, 'w');
+  WriteBytes("kel.ini", "1" + kCrLf + name_line);
+  ASSERT_EQ(std::filesystem::file_size("kel.ini"), kLimit);
+  EXPECT_EQ(ReadAsTheBuildDoes(), (Lines{"1", "", name_line}));
+  for (uintmax_t size : {kLimit + 1, uintmax_t{50} << 30}) {
+    SCOPED_TRACE(size);
+    std::filesystem::resize_file("kel.ini", size);
+    FaultInjectionFileSystem fs;
+    MountFileReader reader(fs);
+    try {
+      reader.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const platform::EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), 223);
+      EXPECT_EQ(error.Message(), "I/O error 223");
+    }
+    EXPECT_TRUE(fs.read_requests().empty());
   }
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -224,6 +226,69 @@ TEST_F(MountListTest, FullListStopsTheBuildWithWhatItTook) {
   EXPECT_EQ(list.entries(), (Entries{{"a.kel", true}, {"b.kel", false}}));
   EXPECT_EQ(label_.text(), "1");
   EXPECT_EQ(loaded_, 0);
+}
+
+// A mount file that exists but could not be read whole holds entries the
+// player never saw: the save after that build writes nothing and raises the
+// read's error again, even once the cause has gone. A missing mount file, or
+// one read whole before the folder scan failed, is saved as before.
+TEST_F(MountListTest, SaveAfterAFailedReadOfTheMountFileWritesNothing) {
+  const std::string old_bytes = "3\r\na.kel\r\nb.kel\r\n" + std::string(300, 'c') + "\r\n";
+  struct Case {
+    const char* what;
+    bool mount_file;
+    std::function<void(mountlist_test::FaultInjectionFileSystem&)> break_it;
+    int list_limit;       // the entries the list takes; -1 for no limit
+    std::string message;  // of the build's error, and the save's when it refuses
+    bool save_refused;
+  };
+  std::optional<mountlist_test::HeldFile> holder;
+  const Case cases[] = {
+      {"held by another program", true, [&](auto&) { holder.emplace("kel.ini"); }, -1,
+       "I/O error 32", true},
+      {"a read failing midway", true, [](auto& fs) { fs.FailRead(2, 1117); }, -1, "I/O error 1117",
+       true},
+      {"the list refusing a name", true, [](auto&) {}, 1, "Unable to insert a line", true},
+      {"no mount file", false, [](auto&) {}, -1, "File not found", false},
+      {"read whole, the folder scan failing", true, [](auto&) { ASSERT_EQ(::rmdir("game"), 0); },
+       -1, "File not found", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_EQ(::mkdir("game", 0755), 0);
+    if (c.mount_file) WriteBytes("kel.ini", old_bytes);
+    FolderPackageNames scan(folder.path() + "/game");
+    mountlist_test::FaultInjectionFileSystem fs;
+    c.break_it(fs);
+    LimitedList list(c.list_limit < 0 ? 1000 : c.list_limit);
+    StringSink label;
+    int loaded = 0;
+    mountlist::MountFileRead read;
+    try {
+      BuildMountList(list, label, loaded, scan, read, fs);
+      ADD_FAILURE() << "no error raised";
+    } catch (const platform::Exception& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+    holder.reset();  // the player closes the other program
+    EXPECT_EQ(read.Failed(), c.save_refused);
+    for (int i = 0; i < list.Count(); ++i) list.SetChecked(i, true);
+    if (c.save_refused) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          mountlist::SaveMountList(list, read);
+          ADD_FAILURE() << "the save wrote";
+        } catch (const platform::Exception& error) {
+          EXPECT_EQ(error.Message(), c.message);
+        }
+      }
+      EXPECT_EQ(ReadBytes("kel.ini"), old_bytes);
+    } else {
+      mountlist::SaveMountList(list, read);
+      EXPECT_EQ(ReadBytes("kel.ini"), c.mount_file ? old_bytes : "0\r\n");
+    }
+  }
 }
 
 // The merge as the quadratic comparison of every name with every entry.

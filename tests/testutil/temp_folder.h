@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +29,22 @@ class TempFolder {
  private:
   std::string previous_;
   std::string path_;
+};
+
+// Holds the file open as another program would that lets no one else read
+// or write it (on Windows without sharing, elsewhere under an exclusive
+// lock), until Release or destruction.
+class HeldFile {
+ public:
+  // Raises std::runtime_error when it cannot.
+  explicit HeldFile(const std::string& name);
+  ~HeldFile() { Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  void Release();
+
+ private:
+  intptr_t handle_;
 };
 
 void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode = 0644);

@@ -40,6 +40,21 @@ TempFolder::~TempFolder() {
   });
 }
 
+HeldFile::HeldFile(const std::string& name) : handle_(::open(name.c_str(), O_RDWR)) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (handle_ < 0 || ::fcntl(static_cast<int>(handle_), F_OFD_SETLK, &lock) != 0) {
+    Release();
+    throw std::runtime_error("cannot hold " + name);
+  }
+}
+
+void HeldFile::Release() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
 void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode) {
   ReplaceContent(name, bytes);
   ::chmod(name.c_str(), mode);

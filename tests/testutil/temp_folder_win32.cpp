@@ -37,6 +37,21 @@ TempFolder::~TempFolder() {
   });
 }
 
+HeldFile::HeldFile(const std::string& name)
+    : handle_(reinterpret_cast<intptr_t>(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                     nullptr))) {
+  if (reinterpret_cast<HANDLE>(handle_) == INVALID_HANDLE_VALUE) {
+    handle_ = 0;
+    throw std::runtime_error("cannot hold " + name);
+  }
+}
+
+void HeldFile::Release() {
+  if (handle_ != 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = 0;
+}
+
 void WriteBytes(const std::string& name, const std::string& bytes, mode_t mode) {
   SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
   ReplaceContent(name, bytes);

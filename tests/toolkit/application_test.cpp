@@ -181,41 +181,6 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
   EXPECT_EQ(presses, 2);
 }
 
-// A close request of the main form, disabled under a modal showing or an
-// error box, ends the modal loop with cancel and then the run, with no more
-// input waited for.
-TEST_F(ApplicationTest, ACloseOfTheMainFormEndsAModalShowingWithCancelAndTheRun) {
-  std::vector<std::string> log;
-  on_button = [&] { log.push_back("result " + std::to_string(other_->ShowModal())); };
-  backend_.Click(Main(), 5, 5);
-  backend_.Then([&] {
-    EXPECT_TRUE(other_->Modal());
-    EXPECT_FALSE(State(Main()).enabled);
-  });
-  backend_.CloseRequest(Main());
-  backend_.Then([&] { log.push_back("input waited for"); });
-  script_must_finish_ = false;
-  App().Run();
-  EXPECT_EQ(log, std::vector<std::string>{"result 2"});
-  EXPECT_TRUE(App().Terminated());
-  EXPECT_FALSE(other_->Visible());
-}
-
-TEST_F(ApplicationTest, ACloseOfTheMainFormEndsTheRunFromUnderAnErrorBox) {
-  std::vector<std::string> log;
-  WindowHandle box = 0;
-  ClickIntoAnErrorBox(box);
-  backend_.Then([&] { EXPECT_FALSE(State(Main()).enabled); });
-  backend_.CloseRequest(Main());
-  backend_.Then([&] { log.push_back("input waited for"); });
-  script_must_finish_ = false;
-  App().Run();
-  EXPECT_TRUE(log.empty());
-  EXPECT_TRUE(App().Terminated());
-  ASSERT_NE(box, 0u);
-  EXPECT_FALSE(State(box).exists);
-}
-
 TEST_F(ApplicationTest, AModalShowingLeftForAnotherProgramActivatesNothingAfter) {
   on_button = [&] { other_->ShowModal(); };
   backend_.Click(Main(), 5, 5);
@@ -233,19 +198,6 @@ TEST_F(ApplicationTest, AModalShowingLeftForAnotherProgramActivatesNothingAfter)
   backend_.CloseRequest(Main());
   App().Run();
   EXPECT_EQ(activations_, 1);
-}
-
-TEST_F(ApplicationTest, TerminateDuringAModalShowingEndsItWithCancel) {
-  std::vector<std::string> log;
-  on_button = [&] { log.push_back("result " + std::to_string(other_->ShowModal())); };
-  TImage* quit = other_->Add<TImage>();
-  quit->SetBounds(50, 0, 20, 20);
-  quit->OnClick = [&](TObject*) { App().Terminate(); };
-  backend_.Click(Main(), 5, 5);
-  backend_.Then([&] { backend_.Click(Other(), 55, 5); });
-  App().Run();
-  EXPECT_EQ(log, std::vector<std::string>{"result 2"});
-  EXPECT_FALSE(other_->Visible());
 }
 
 TEST_F(ApplicationTest, AVisibleFormCannotBeShownModally) {
@@ -419,34 +371,97 @@ TEST_F(ApplicationTest, TerminateHandlesWaitingMessagesThenQuits) {
   EXPECT_TRUE(main_->Visible());  // hidden only by the clean-up
 }
 
-TEST_F(ApplicationTest, EndOfSessionInsideAModalShowingEndsTheRun) {
-  bool returned_into_handler = false;
-  on_button = [&] {
-    other_->ShowModal();
-    returned_into_handler = true;
-  };
-  backend_.Click(Main(), 5, 5);
-  backend_.EndSession();
+// Ending a run from under a modal window or an error box, each of the
+// three ways: a close request of the main form (disabled under either), the
+// program's Terminate, and the end of the session. The modal loop ends with
+// cancel (2), its window is hidden, the box is gone, the run ends with no
+// more input waited for, and the clean-up destroys every window.
+enum class RunEnd { kCloseRequest, kTerminate, kEndOfSession };
+enum class Under { kModalWindow, kErrorBox };
+
+struct EndUnderAModalCase {
+  RunEnd end;
+  Under under;
+  // Under a modal window: whether ShowModal returns into the handler that
+  // called it before the run ends (the end of a session ends it at once).
+  bool returns_into_handler;
+};
+
+std::string CaseText(const EndUnderAModalCase& c) {
+  const char* ends[] = {"CloseRequest", "Terminate", "EndOfSession"};
+  const char* unders[] = {"UnderAModalWindow", "UnderAnErrorBox"};
+  return std::string(ends[static_cast<int>(c.end)]) + unders[static_cast<int>(c.under)];
+}
+void PrintTo(const EndUnderAModalCase& c, std::ostream* out) { *out << CaseText(c); }
+std::string CaseName(const testing::TestParamInfo<EndUnderAModalCase>& info) {
+  return CaseText(info.param);
+}
+
+class EndUnderAModalTest : public ApplicationTest,
+                           public testing::WithParamInterface<EndUnderAModalCase> {};
+
+TEST_P(EndUnderAModalTest, EndsTheModalLoopAndTheRun) {
+  const EndUnderAModalCase& c = GetParam();
+  std::vector<std::string> log;
+  WindowHandle box = 0;
+  if (c.under == Under::kModalWindow) {
+    on_button = [&] { log.push_back("result " + std::to_string(other_->ShowModal())); };
+    backend_.Click(Main(), 5, 5);
+    backend_.Then([&] { EXPECT_TRUE(other_->Modal()); });
+  } else {
+    ClickIntoAnErrorBox(box);
+  }
+  backend_.Then([&] { EXPECT_FALSE(State(Main()).enabled); });
+  switch (c.end) {
+    case RunEnd::kCloseRequest:
+      backend_.CloseRequest(Main());
+      break;
+    case RunEnd::kTerminate:
+      // As a handler of the message being handled would: the quit message
+      // is posted, and the loop goes on to the next message.
+      backend_.Then([&] {
+        App().Terminate();
+        backend_.MoveMouse(Main(), 150, 50);
+      });
+      break;
+    case RunEnd::kEndOfSession:
+      backend_.EndSession();
+      break;
+  }
+  backend_.Then([&] { log.push_back("input waited for"); });
+  script_must_finish_ = false;
   App().Run();
-  EXPECT_FALSE(returned_into_handler);
+  EXPECT_TRUE(App().Terminated());
+  if (c.under == Under::kModalWindow && c.returns_into_handler) {
+    EXPECT_EQ(log, std::vector<std::string>{"result 2"});
+    EXPECT_FALSE(other_->Visible());
+    EXPECT_FALSE(other_->Modal());
+  } else if (c.under == Under::kModalWindow) {
+    EXPECT_TRUE(log.empty());
+  } else {
+    EXPECT_TRUE(log.empty());
+    ASSERT_NE(box, 0u);
+    EXPECT_FALSE(State(box).exists);
+    EXPECT_EQ(App().ErrorBox(), nullptr);
+  }
   const WindowHandle windows[] = {Main(), Other()};
   app_.reset();  // the clean-up: every window hidden and destroyed
   for (WindowHandle w : windows) {
+    if (w == 0) continue;
     EXPECT_FALSE(State(w).visible);
     EXPECT_FALSE(State(w).exists);
   }
 }
 
-TEST_F(ApplicationTest, EndOfSessionWhileAnErrorBoxIsUp) {
-  WindowHandle box = 0;
-  ClickIntoAnErrorBox(box);
-  backend_.EndSession();
-  App().Run();
-  ASSERT_NE(box, 0u);
-  EXPECT_FALSE(State(box).exists);
-  EXPECT_EQ(App().ErrorBox(), nullptr);
-  EXPECT_TRUE(App().Terminated());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndUnderAModalTest,
+    testing::Values(EndUnderAModalCase{RunEnd::kCloseRequest, Under::kModalWindow, true},
+                    EndUnderAModalCase{RunEnd::kCloseRequest, Under::kErrorBox, false},
+                    EndUnderAModalCase{RunEnd::kTerminate, Under::kModalWindow, true},
+                    EndUnderAModalCase{RunEnd::kTerminate, Under::kErrorBox, false},
+                    EndUnderAModalCase{RunEnd::kEndOfSession, Under::kModalWindow, false},
+                    EndUnderAModalCase{RunEnd::kEndOfSession, Under::kErrorBox, false}),
+    CaseName);
 
 // The headless backend ends the session when its script runs out, so a test
 // that forgets to end its run cannot hang.

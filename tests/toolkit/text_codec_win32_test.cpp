@@ -5,6 +5,7 @@
 // Wine takes from LC_ALL=ru_RU.UTF-8); --ansi-code-page=N says which.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,7 +30,18 @@ struct Folder {
   }
   ~Folder() {
     for (const std::string& file : files) DeleteFileA(file.c_str());
+    for (const std::wstring& file : wide_files) DeleteFileW(file.c_str());
     RemoveDirectoryA(path.c_str());
+  }
+  // A file named in UTF-16, as Windows holds names.
+  bool AddWide(const std::wstring& name) {
+    std::wstring file(path.begin(), path.end());  // the temporary folder's path is ASCII
+    file += L"\\" + name;
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    wide_files.push_back(file);
+    return true;
   }
   bool Add(const std::string& name) {
     const std::string file = path + "\\" + name;
@@ -41,6 +53,7 @@ struct Folder {
   }
   std::string path;
   std::vector<std::string> files;
+  std::vector<std::wstring> wide_files;
 };
 
 TEST(DecodeForDisplayWin32Test, NamesShowInTheAnsiCodePage) {
@@ -86,6 +99,29 @@ TEST(DecodeForDisplayWin32Test, NamesShowInTheAnsiCodePage) {
     }
   }
   EXPECT_EQ(shown, 2) << found.size() << " names found";
+}
+
+// A package file whose name has a character outside the ANSI code page
+// could not be opened by any name the mount file can hold: the scan leaves it
+// out, rather than offering the name the best-fit mapping makes of it
+// (cafe.kel for caf\u00E9.kel under 1251).
+TEST(DecodeForDisplayWin32Test, NamesOutsideTheAnsiCodePageAreNotOffered) {
+  ASSERT_EQ(GetACP(), code_page);
+  Folder folder;
+  for (const wchar_t* name : {L"caf\u00E9.kel", L"\u041F\u0440\u0438\u0432\u0435\u0442.kel",
+                              L"\u0109apo.kel", L"\u65E5\u672C.kel", L"plain.kel"}) {
+    ASSERT_TRUE(folder.AddWide(name)) << GetLastError();
+  }
+  platform::FileSystem& fs = platform::FileSystem::Default();
+  const std::string previous = fs.CurrentDirectory();
+  const platform::NameList found = platform::ScanDirectory(fs, folder.path, "*.kel");
+  fs.SetCurrentDirectory(previous);
+  std::vector<std::string> names(found.begin(), found.end());
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected =
+      code_page == 1252 ? std::vector<std::string>{"caf\xE9.kel", "plain.kel"}
+                        : std::vector<std::string>{"plain.kel", "\xCF\xF0\xE8\xE2\xE5\xF2.kel"};
+  EXPECT_EQ(names, expected);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(AboutWindowTest, BottomRowShowsTheWindowColourAndTheLitButtonItsBitmap) {
   run.Move(Window::kAbout, kAboutButton);
   EXPECT_FALSE(run.Run());
   const toolkit::Bitmap& lit = run.Frame(Window::kAbout);
-  const toolkit::Size client = ui::layout::kAboutClient;
+  const toolkit::Size client{377, 234};
   ASSERT_EQ(lit.Width(), client.width);
   ASSERT_EQ(lit.Height(), client.height);
   const std::vector<toolkit::Color> window_colour(client.width, ui::Form2->Color());
@@ -116,7 +116,7 @@ TEST(AboutWindowTest, BottomRowShowsTheWindowColourAndTheLitButtonItsBitmap) {
 
   const toolkit::Bitmap& background = ui::Form2->Image1->Picture().Bitmap();
   const toolkit::Bitmap& highlight = ui::Form2->Image2->Picture().Bitmap();
-  const toolkit::Rect button = ui::layout::kAboutHighlight;
+  const toolkit::Rect button{319, 184, 50, 41};  // the highlight picture
   EXPECT_EQ(Region(unlit, button), Region(background, button));
   // Opaque, drawn at the control's top-left; the 6-pixel strips at its right
   // and bottom show the background.

@@ -28,7 +28,10 @@ TEST(HostileFolderTest, FifoOrDeviceAsTheMountFileEndsInAnErrorBox) {
   };
   for (const Case& c : {Case{"a FIFO another program holds open and never writes", true, nullptr},
                         Case{"a link to /dev/zero", false, "/dev/zero"},
-                        Case{"a link to /dev/urandom", false, "/dev/urandom"}}) {
+                        Case{"a link to /dev/urandom", false, "/dev/urandom"},
+                        // A regular file by its type, of size 0, that yields
+                        // bytes without end.
+                        Case{"a link to /proc/self/pagemap", false, "/proc/self/pagemap"}}) {
     SCOPED_TRACE(c.what);
     UiRun run;
     run.WriteFile("a.kel");
@@ -48,6 +51,19 @@ TEST(HostileFolderTest, FifoOrDeviceAsTheMountFileEndsInAnErrorBox) {
     if (silent_writer >= 0) ::close(silent_writer);
   }
   ::alarm(0);
+}
+
+// Started from a file manager left open on a folder removed since: the
+// program shows its box, a save cannot create the mount file there, and a
+// close request ends the run.
+TEST(HostileFolderTest, StartInARemovedFolderShowsTheBoxAndEnds) {
+  UiRun run([](UiRun& r) { ASSERT_EQ(::rmdir(r.Folder().c_str()), 0); });
+  run.ClickOk();
+  run.CloseRequest();
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(run.ErrorBoxes(),
+            (std::vector<ErrorBoxSeen>(2, {"Kel Ini Manager", "File not found."})));
+  EXPECT_EQ(run.Entries(), Entries{});
 }
 
 // A package file whose name holds CR or 0x1A cannot be one line of the mount

@@ -17,7 +17,6 @@ using toolkit::MouseButton;
 using toolkit::Point;
 using toolkit::Rect;
 
-namespace layout = ui::layout;
 constexpr uint32_t kHeld = toolkit::kLeftButton;
 constexpr char kMountFile[] = "1\r\na.kel\r\n";
 
@@ -27,37 +26,36 @@ struct MoveCase {
   bool lit;
 };
 
-// The points just inside and just outside each edge of a hot-spot.
-std::vector<MoveCase> EdgeCases(Window window, const layout::HotSpot& h) {
-  return {
-      {window, {{h.left + 1, h.top + 1}}, true},  {window, {{h.right - 1, h.bottom - 1}}, true},
-      {window, {{h.left, h.top + 1}}, false},     {window, {{h.left + 1, h.top}}, false},
-      {window, {{h.right, h.bottom - 1}}, false}, {window, {{h.right - 1, h.bottom}}, false},
-  };
-}
-
+// Every point as the design writes it down.
 TEST(HotSpotTest, MovesOverTheBackgroundLightTheButtonOnlyInsideTheHotSpot) {
-  const Rect ok = layout::kOkHighlight;
-  const Rect about = layout::kAboutHighlight;
-  const Point ok_corner{ok.left + 4, ok.top + 5};  // see-through, off the hot-spot
-  const Point ok_far_corner{ok.Right() - 1, ok.Bottom() - 1};
-  // Inside the About highlight's rectangle, beyond its bitmap.
-  const Point about_strip{about.left + layout::kAboutHighlightPicture.width + 2,
-                          about.top + layout::kAboutHighlightPicture.height + 3};
-  std::vector<MoveCase> cases = EdgeCases(Window::kMain, layout::kOkHotSpot);
-  for (const MoveCase& c : EdgeCases(Window::kAbout, layout::kAboutHotSpot)) cases.push_back(c);
-  const std::vector<MoveCase> more = {
-      // Once lit, a see-through corner of the highlight still belongs to it;
-      // the next move over the background puts it out.
-      {Window::kMain, {kOkButton, ok_corner}, true},
-      {Window::kMain, {kOkButton, ok_corner, {ok.left - 6, ok_corner.y}}, false},
-      {Window::kMain, {kOkButton, ok_far_corner}, true},
+  const Rect ok{296, 205, 73, 73};     // the OK highlight picture's control
+  const Rect about{319, 184, 50, 41};  // the About highlight picture's control
+  const std::vector<MoveCase> cases = {
+      // The OK button, 304 < X < 350 and 213 < Y < 262: lit just inside its
+      // corners, unlit on each edge.
+      {Window::kMain, {{305, 214}}, true},
+      {Window::kMain, {{349, 261}}, true},
+      {Window::kMain, {{304, 214}}, false},
+      {Window::kMain, {{305, 213}}, false},
+      {Window::kMain, {{350, 261}}, false},
+      {Window::kMain, {{349, 262}}, false},
+      // The About button, 318 < X < 360 and 184 < Y < 217.
+      {Window::kAbout, {{319, 185}}, true},
+      {Window::kAbout, {{359, 216}}, true},
+      {Window::kAbout, {{318, 200}}, false},
+      {Window::kAbout, {{319, 184}}, false},
+      {Window::kAbout, {{360, 216}}, false},
+      {Window::kAbout, {{359, 217}}, false},
+      // Once lit, a see-through corner of the highlight, off the hot-spot,
+      // still belongs to it; the next move over the background puts it out.
+      {Window::kMain, {kOkButton, {300, 210}}, true},
+      {Window::kMain, {kOkButton, {300, 210}, {290, 210}}, false},
+      {Window::kMain, {kOkButton, {368, 277}}, true},
       // The strip of the highlight's rectangle that its bitmap leaves
       // uncovered still belongs to it.
-      {Window::kAbout, {kAboutButton, about_strip}, true},
-      {Window::kAbout, {kAboutButton, about_strip, {about.Right() + 1, about_strip.y}}, false},
+      {Window::kAbout, {kAboutButton, {365, 222}}, true},
+      {Window::kAbout, {kAboutButton, {365, 222}, {370, 222}}, false},
   };
-  cases.insert(cases.end(), more.begin(), more.end());
   for (const MoveCase& c : cases) {
     std::string trace = c.window == Window::kMain ? "main:" : "about:";
     for (Point p : c.moves) trace += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
@@ -86,13 +84,9 @@ struct GestureCase {
 };
 
 TEST(HotSpotTest, PressDragReleaseOutcomes) {
-  const Rect ok = layout::kOkHighlight;
-  const Rect about = layout::kAboutHighlight;
-  const Point main_corner{ok.left + 2, ok.top + 2};   // a see-through corner of the lit button
-  const Point off_hot_spot{ok.left + 4, ok.top + 5};  // in the highlight, off the hot-spot
-  // The strip the About highlight leaves bare.
-  const Point about_strip{about.left + layout::kAboutHighlightPicture.width + 3,
-                          about.top + layout::kAboutHighlightPicture.height + 4};
+  const Point main_corner{298, 207};   // a see-through corner of the lit button
+  const Point off_hot_spot{300, 210};  // in the highlight, off the hot-spot
+  const Point about_strip{366, 223};   // the strip the About highlight leaves bare
   const std::vector<GestureCase> cases = {
       {"main: press and release on the lit button", Window::kMain,
        [&](UiRun& r) {
@@ -215,9 +209,8 @@ TEST(HotSpotTest, LightingALitButtonAgainRepaintsNothing) {
   run.Press(Window::kMain, kMainBackground);
   run.Move(Window::kMain, kOkButton, kHeld);
   run.Then([&] { presents_lit = presents(); });
-  const layout::HotSpot& h = layout::kOkHotSpot;
-  run.Move(Window::kMain, {h.left + 2, h.top + 2}, kHeld);
-  run.Move(Window::kMain, {h.right - 2, h.bottom - 2}, kHeld);
+  run.Move(Window::kMain, {306, 215}, kHeld);
+  run.Move(Window::kMain, {348, 260}, kHeld);
   run.Then([&] { presents_after = presents(); });
   EXPECT_FALSE(run.Run());
   EXPECT_TRUE(run.Lit(Window::kMain));

@@ -4,6 +4,9 @@
 // the window's pixels.
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,8 +190,8 @@ TEST(MainWindowRunTest, TickShowsInTheFrameAtOnce) {
   run.Then([&] { after = run.Frame(Window::kMain); });
   run.Run();
   // The check box's interior, inside its 2-pixel frame.
-  const toolkit::Rect check_box = ui::layout::MountListCheckBox(0);
-  const toolkit::Rect box{check_box.left + 2, check_box.top + 2, 9, 9};
+  // The first row's 13 x 13 check box is 1 pixel from the row's left.
+  const toolkit::Rect box{kRowLeft + 1 + 2, kRowTop + 2, 9, 9};
   EXPECT_NE(Region(before, box), Region(after, box));
   const std::vector<toolkit::Color> white(81, toolkit::kColorWindow);
   EXPECT_EQ(Region(before, box), white);
@@ -307,6 +310,49 @@ TEST(MainWindowErrorTest, SaveAfterAMissingMountFileWritesACountOfZero) {
   EXPECT_EQ(run.MountFile(), "0\r\n");
 }
 
+// A mount file that is there but could not be read at start holds entries
+// the player never saw: OK writes nothing and shows the read's box again,
+// also once the cause has gone, until the player starts the program again.
+TEST(MainWindowErrorTest, AMountFileThatCouldNotBeReadIsNeverWrittenOver) {
+  const std::string old_bytes = "2\r\na.kel\r\nb.kel\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(UiRun&, std::optional<mountlist_test::HeldFile>&)> prepare;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"held by another program without sharing, released before OK",
+       [&](UiRun& run, std::optional<mountlist_test::HeldFile>& holder) {
+         run.WriteFile("kel.ini", old_bytes);
+         holder.emplace("kel.ini");
+       },
+       "I/O error 32."},
+      {"larger than 16 MiB",
+       [&](UiRun& run, std::optional<mountlist_test::HeldFile>&) {
+         run.WriteFile("kel.ini", old_bytes);
+         std::filesystem::resize_file("kel.ini", 16777217);
+       },
+       "I/O error 223."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<mountlist_test::HeldFile> holder;
+    UiRun run([&](UiRun& r) { c.prepare(r, holder); });
+    run.WriteFile("c.kel");
+    run.Then([&] { holder.reset(); });
+    run.ClickOk();
+    run.ClickOk();
+    EXPECT_FALSE(run.Run()) << "the window stays";
+    EXPECT_EQ(run.ErrorBoxes(), (std::vector<ErrorBoxSeen>(3, {"Kel Ini Manager", c.box})));
+    EXPECT_EQ(run.Entries(), Entries{});
+    holder.reset();
+    std::optional<std::string> bytes = mountlist_test::ReadBytes("kel.ini");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->substr(0, old_bytes.size()), old_bytes);
+    EXPECT_EQ(bytes->size(), c.box == "I/O error 223." ? 16777217u : old_bytes.size());
+  }
+}
+
 TEST(MainWindowErrorTest, ReadOnlyMountFileRefusesTheSaveUntilWritable) {
   UiRun run;
   run.WriteFile("kel.ini", "1\r\na.kel\r\n", 0444);
@@ -328,12 +374,42 @@ TEST(MainWindowErrorTest, ReadOnlyMountFileRefusesTheSaveUntilWritable) {
   EXPECT_EQ(run.MountFile(), "2\r\na.kel\r\nb.kel\r\n");
 }
 
+// Where the design puts each control of both windows, and their client
+// sizes, as it writes them down.
+TEST(MainWindowPixelsTest, ControlsStandWhereTheDesignPutsThem) {
+  UiRun run;
+  run.WriteFile("kel.ini", "0\r\n");
+  run.Run();
+  struct Place {
+    const char* what;
+    const toolkit::TControl* control;
+    toolkit::Rect rect;
+  };
+  const Place places[] = {
+      {"main background", ui::Form1->Image1, {0, 0, 393, 289}},
+      {"check list", ui::Form1->ListBox1, {16, 48, 177, 201}},
+      {"sun icon", ui::Form1->Image3, {360, 16, 17, 17}},
+      {"OK highlight", ui::Form1->Image2, {296, 205, 73, 73}},
+      {"About background", ui::Form2->Image1, {0, 0, 377, 233}},
+      {"About highlight", ui::Form2->Image2, {319, 184, 50, 41}},
+  };
+  for (const Place& p : places) EXPECT_EQ(p.control->BoundsRect(), p.rect) << p.what;
+  EXPECT_EQ((toolkit::Point{ui::Form1->Label1->Left(), ui::Form1->Label1->Top()}),
+            (toolkit::Point{16, 16}));
+  EXPECT_EQ((toolkit::Point{ui::Form1->Label2->Left(), ui::Form1->Label2->Top()}),
+            (toolkit::Point{144, 20}));
+  EXPECT_EQ((toolkit::Size{ui::Form1->ClientWidth(), ui::Form1->ClientHeight()}),
+            (toolkit::Size{394, 289}));
+  EXPECT_EQ((toolkit::Size{ui::Form2->ClientWidth(), ui::Form2->ClientHeight()}),
+            (toolkit::Size{377, 234}));
+}
+
 TEST(MainWindowPixelsTest, RightmostColumnShowsTheWindowColour) {
   UiRun run;
   run.WriteFile("kel.ini", "0\r\n");
   run.Run();
   const toolkit::Bitmap& frame = run.Frame(Window::kMain);
-  const toolkit::Size client = ui::layout::kMainClient;
+  const toolkit::Size client{394, 289};
   ASSERT_EQ(frame.Width(), client.width);
   ASSERT_EQ(frame.Height(), client.height);
   const std::vector<toolkit::Color> window_colour(client.height, ui::Form1->Color());
@@ -355,7 +431,7 @@ TEST(MainWindowPixelsTest, LitButtonShowsTheBackgroundThroughItsWhiteCorners) {
 
   const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
   const toolkit::Bitmap& highlight = ui::Form1->Image2->Picture().Bitmap();
-  const toolkit::Rect button = ui::layout::kOkHighlight;
+  const toolkit::Rect button{296, 205, 73, 73};  // the highlight picture
   EXPECT_EQ(Region(unlit, button), Region(Compose(unlit, background, {0, 0}, false), button));
   EXPECT_EQ(Region(lit, button),
             Region(Compose(unlit, highlight, {button.left, button.top}, true), button));
@@ -378,7 +454,7 @@ TEST(MainWindowPixelsTest, CountLabelGrowsToTheRightOf144) {
     run.WriteFile("kel.ini", bytes);
     run.Run();
     EXPECT_EQ(run.CountLabel(), std::to_string(names));
-    EXPECT_EQ(ui::Form1->Label2->Left(), ui::layout::kCount.left);
+    EXPECT_EQ(ui::Form1->Label2->Left(), 144);
     const toolkit::Bitmap& frame = run.Frame(Window::kMain);
     const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
     const int from = ui::Form1->Label1->Left() + ui::Form1->Label1->Width();
@@ -412,7 +488,7 @@ TEST(MainWindowPixelsTest, SixteenEntriesBringTheScrollBar) {
     EXPECT_EQ(ui::Form1->ListBox1->ScrollBarVisible(), names >= 16);
     const toolkit::Bitmap& frame = run.Frame(Window::kMain);
     // A column in the scroll bar's place, over the rows.
-    const int bar_x = ui::layout::kMountList.Right() - toolkit::TCheckListBox::kFrameWidth -
+    const int bar_x = 16 + 177 - toolkit::TCheckListBox::kFrameWidth -
                       toolkit::TCheckListBox::kScrollBarWidth / 2;
     // Below the first row, which carries the focus rectangle.
     int silver = 0;
@@ -440,7 +516,7 @@ TEST(MainWindowPixelsTest, LongEntryIsCutAtTheListsEdge) {
   EXPECT_FALSE(ui::Form1->ListBox1->ScrollBarVisible());
   // Right of the list and below it, only the background picture.
   const toolkit::Bitmap& background = ui::Form1->Image1->Picture().Bitmap();
-  const toolkit::Rect list = ui::layout::kMountList;
+  const toolkit::Rect list{16, 48, 177, 201};
   for (const toolkit::Rect& beside : {toolkit::Rect{list.Right(), list.top, 40, list.height},
                                       toolkit::Rect{list.left, list.Bottom(), list.width, 4}}) {
     EXPECT_EQ(Region(run.Frame(Window::kMain), beside), Region(background, beside));

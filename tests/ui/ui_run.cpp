@@ -27,7 +27,10 @@ std::ostream& operator<<(std::ostream& out, const ErrorBoxSeen& box) {
   return out << "{caption \"" << box.caption << "\", text \"" << box.text << "\"}";
 }
 
-UiRun::UiRun(Fonts fonts) {
+UiRun::UiRun(Fonts fonts) : UiRun([](UiRun&) {}, fonts) {}
+
+UiRun::UiRun(const std::function<void(UiRun&)>& before_start, Fonts fonts) {
+  before_start(*this);
   if (fonts == Fonts::kFreeType) {
     fonts_ = toolkit::FontEngine::Create();
   } else {

@@ -21,7 +21,6 @@
 #include "toolkit/backends/headless/headless_backend.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/font.h"
-#include "ui/layout.h"
 
 namespace ui_test {
 
@@ -42,24 +41,28 @@ struct ErrorBoxSeen {
 };
 std::ostream& operator<<(std::ostream& out, const ErrorBoxSeen& box);
 
-// Points of the two windows' layouts: the hot-spots' and the sun icon's
-// middles, and plain background.
-inline constexpr toolkit::Point kOkButton = ui::layout::kOkHotSpot.Centre();
-inline constexpr toolkit::Point kSunIcon{
-    ui::layout::kSunIcon.left + ui::layout::kSunIcon.width / 2,
-    ui::layout::kSunIcon.top + ui::layout::kSunIcon.height / 2};
-inline constexpr toolkit::Point kAboutButton = ui::layout::kAboutHotSpot.Centre();
+// Points of the two windows as the design gives them, not read from the
+// layout: the middle of the OK button's hot-spot (304 < X < 350 and
+// 213 < Y < 262), of the sun icon (at 360,16, 17 x 17) and of the About
+// button's hot-spot (318 < X < 360 and 184 < Y < 217), and plain background.
+inline constexpr toolkit::Point kOkButton{327, 237};
+inline constexpr toolkit::Point kSunIcon{368, 24};
+inline constexpr toolkit::Point kAboutButton{339, 200};
 inline constexpr toolkit::Point kMainBackground{250, 100};
 inline constexpr toolkit::Point kAboutBackground{100, 150};
-// The check list's first row: its left edge and top in the main window.
-inline constexpr int kRowLeft = ui::layout::MountListRow(0).left;
-inline constexpr int kRowTop = ui::layout::MountListRow(0).top;
-inline constexpr int kRowHeight = ui::layout::kMainLineHeight;
+// The check list's first row: its left edge and top in the main window (the
+// list at 16,48 inside its 2-pixel frame), and the rows' height.
+inline constexpr int kRowLeft = 18;
+inline constexpr int kRowTop = 50;
+inline constexpr int kRowHeight = 13;
 
 class UiRun {
  public:
   // Makes the folder, enters it and creates the application and both windows.
   explicit UiRun(Fonts fonts = Fonts::kFixed);
+  // As above, with `before_start` run in the folder before the windows are
+  // created.
+  explicit UiRun(const std::function<void(UiRun&)>& before_start, Fonts fonts = Fonts::kFixed);
   // Destroys the application, goes back to the previous directory and
   // removes the folder.
   ~UiRun();

@@ -6,7 +6,7 @@
 #
 #   kelini_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE SKIN_LAYOUT_EXE PREFIX_DIR CASE
 #
-# Cases: save, drag, missing, about, readonly, close, about-close,
+# Cases: save, drag, missing, about, readonly, held, close, about-close,
 # error-box-close, end-session, and the shortcut's start-up show requests
 # minimized and maximized. "readonly" runs through as_user.sh, with that
 # user's prefix in wine-user beside PREFIX_DIR.
@@ -66,9 +66,31 @@ error_box_up() { test "$(wmctrl -l | grep -c 'Kel Ini Manager$')" -ge 3; }
 region_differs() { e2e_screenshot; test "$(e2e_region_digest "$1" "$2" "$3" "$4")" != "$5"; }
 region_same() { ! region_differs "$@"; }
 
-# start_kelini [minimized|maximized]: as a shortcut so set would start it.
+# Starts hold_file.exe on the mount file, in the session the program will
+# join, and waits until it holds it. `release_holder` lets it go.
+start_holder() {
+  cd "$game"
+  "$here/../../testutil/wine_run.sh" "$prefix" "$(dirname "$probe")/hold_file.exe" kel.ini \
+    release >"$E2E_TMP/holder.out" 2>"$E2E_TMP/holder.out.err" &
+  holder_pid=$!
+  E2E_PIDS+=("$holder_pid")
+  cd - >/dev/null
+  e2e_until "$E2E_TIMEOUT" "the holder to hold kel.ini" grep -q held "$E2E_TMP/holder.out"
+}
+release_holder() {
+  touch "$game/release"
+  e2e_wait_exit "$holder_pid"
+  [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "the holder ended with $E2E_EXIT_CODE"
+}
+
+# start_kelini [minimized|maximized|held]: as a shortcut so set would start
+# it; held: while another program holds the mount file without sharing.
 start_kelini() {
   e2e_start_display 800x600
+  if [ "${1:-}" = held ]; then
+    start_holder
+    shift
+  fi
   cd "$game"
   if [ $# -eq 0 ]; then
     e2e_spawn "$E2E_TMP/kelini.out" "$here/../../testutil/wine_run.sh" "$prefix" "$kelini"
@@ -161,7 +183,7 @@ moved_into_hot_spot() {
 }
 
 case $case in
-  minimized | maximized) start_kelini "$case" ;;
+  minimized | maximized | held) start_kelini "$case" ;;
   *) start_kelini ;;
 esac
 case $case in
@@ -277,6 +299,24 @@ case $case in
     e2e_until "$E2E_TIMEOUT" "the error box to close" no_error_box
     sleep 0.5
     save
+    expect_exit_0
+    expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
+    ;;
+  held)
+    # Held by another program at start: the box, and the list stays empty.
+    # The holder lets go; OK still writes nothing and shows the box again,
+    # since the mount file's entries were never shown.
+    read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
+    expect_error_box "I/O error 32."
+    e2e_until "$E2E_TIMEOUT" "the error box to close" no_error_box
+    release_holder
+    sleep 0.5
+    save
+    expect_error_box "I/O error 32."
+    e2e_until "$E2E_TIMEOUT" "the error box to close" no_error_box
+    kill -0 "$E2E_PID" || e2e_fail "the program ended after a refused save"
+    expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
+    close_from_taskbar
     expect_exit_0
     expect_bytes "$game/kel.ini" '2\r\na.kel\r\nb.kel\r\n'
     ;;

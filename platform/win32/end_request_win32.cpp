@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// Windows asks a program to end through its windows' messages, which the
+// toolkit's loop takes; there is nothing to arrange here.
+#include "platform/end_request.h"
+
+namespace platform {
+
+struct EndRequestsEndAtOnce::Saved {};
+
+EndRequestsEndAtOnce::EndRequestsEndAtOnce() = default;
+EndRequestsEndAtOnce::~EndRequestsEndAtOnce() = default;
+
+}  // namespace platform
