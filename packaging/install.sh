@@ -67,13 +67,13 @@ refresh_caches() {
 if $uninstall; then
   [ ${#record[@]} -gt 0 ] || { say "install.sh: nothing installed in $prefix (no $manifest)" >&2; exit 1; }
   for entry in "${record[@]}"; do
-    [ "${entry%% *}" = file ] && rm -f -- "$prefix/${entry#file }"
+    case $entry in file\ *) rm -f -- "$prefix/${entry#file }" ;; esac
   done
   rm -f -- "$manifest"
   refresh_caches uninstall
   # The folders the install made, deepest first, as far as they are empty.
   for entry in "${record[@]}"; do
-    [ "${entry%% *}" = dir ] && printf '%s\n' "${entry#dir }"
+    case $entry in dir\ *) printf '%s\n' "${entry#dir }" ;; esac
   done | sort -r | while IFS= read -r path; do
     [ "$path" = . ] && path=
     rmdir -- "$prefix${path:+/$path}" 2>/dev/null || true
