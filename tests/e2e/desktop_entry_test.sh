@@ -28,12 +28,6 @@ nemo_action=$prefix/share/nemo/actions/kelini.nemo_action
 for file in "$entry" "$service_menu" "$nemo_action" "$prefix/bin/kelini-open"; do
   [ -f "$file" ] || e2e_fail "not installed: $file"
 done
-# key_of FILE GROUP KEY: the key's value in that group.
-key_of() {
-  awk -v group="[$2]" -v key="$3" '/^\[/ { in_group = ($0 == group) }
-    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$1"
-}
-
 # A game folder whose name a shell would trip over.
 game="$E2E_TMP/My Games/ZRK3 \$HOME \"1\" 'x' & ; \`id\` é"
 mkdir -p "$game"
@@ -66,7 +60,7 @@ if [ "$case" = files ]; then
   # desktop-file-validate knows no Nemo actions: their own required keys.
   [ "$(sed -n '/^\[/p' "$nemo_action")" = "[Nemo Action]" ] || e2e_fail "the Nemo action has other groups"
   for key in Name Exec Selection Extensions; do
-    [ -n "$(key_of "$nemo_action" "Nemo Action" "$key")" ] || e2e_fail "the Nemo action has no $key"
+    [ -n "$(e2e_key_of "$nemo_action" "Nemo Action" "$key")" ] || e2e_fail "the Nemo action has no $key"
   done
   for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
     said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) &&
@@ -77,17 +71,9 @@ if [ "$case" = files ]; then
       e2e_fail "man $page: $said"
   done
 
-  # The default programs, as xdg-utils (generic desktops) and GLib name them.
-  defaults() {
-    local type
-    for type in inode/directory text/plain; do
-      printf '%s: xdg-mime %s, gio %s\n' "$type" "$(xdg-mime query default "$type")" \
-        "$(gio mime "$type" | sed -n '1s/.*: //p')"
-    done
-  }
   for dirs in /usr/share "$system:/usr/share"; do
-    before=$(XDG_DATA_DIRS=$dirs defaults)
-    after=$(XDG_DATA_DIRS=$prefix/share:$dirs defaults)
+    before=$(XDG_DATA_DIRS=$dirs e2e_folder_and_text_defaults)
+    after=$(XDG_DATA_DIRS=$prefix/share:$dirs e2e_folder_and_text_defaults)
     [ "$before" = "$after" ] || e2e_fail "with $dirs, installing changed the defaults from
 $before
 to
@@ -95,8 +81,8 @@ $after"
     e2e_log "with $dirs: $(tr '\n' ' ' <<<"$after")"
   done
   export XDG_DATA_DIRS=$with_prefix
-  [[ $(XDG_DATA_DIRS=$system:/usr/share defaults) == *"inode/directory: xdg-mime files.desktop, gio files.desktop"* ]] ||
-    e2e_fail "the stand-in file manager is not the default for folders: $(defaults)"
+  [[ $(XDG_DATA_DIRS=$system:/usr/share e2e_folder_and_text_defaults) == *"inode/directory: xdg-mime files.desktop, gio files.desktop"* ]] ||
+    e2e_fail "the stand-in file manager is not the default for folders: $(e2e_folder_and_text_defaults)"
 
   # kel.ini in any letter case has a type of its own, for which the entry
   # is offered and the default; for folders and text files it is not even
@@ -122,26 +108,19 @@ fi
 export XDG_DATA_DIRS=$with_prefix
 e2e_load_layout "$2"
 read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
-# Quotes $1 for a shell, as GLib's g_shell_quote, Dolphin's KShell::quoteArg
-# and Nemo quote a path put into an Exec line.
-shell_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
-# Runs an Exec line $1 whose field code $2 stands for path $3, as Dolphin and
-# Nemo do: the line is split as a shell splits it, without expansions, after
-# the path, quoted, took the field code's place.
-run_exec_line() {
-  local quoted line argv
-  quoted=$(shell_quote "$3")
-  line=${1//"$2"/"$quoted"}
-  eval "argv=($line)"
-  "${argv[@]}"
+# The folder's file:// URI: every byte but the unreserved ones as %XX.
+uri_of() {
+  local LC_ALL=C path=$1 uri=file:// i byte
+  for ((i = 0; i < ${#path}; i++)); do
+    byte=${path:i:1}
+    case $byte in
+      [A-Za-z0-9/._~-]) uri+=$byte ;;
+      *) printf -v byte '%%%02X' "'$byte"; uri+=$byte ;;
+    esac
+  done
+  printf '%s' "$uri"
 }
-# A shell's splitting matches theirs only where nothing in the line expands.
-for line in "$(key_of "$service_menu" "Desktop Action OpenGameFolder" Exec)" \
-  "$(key_of "$nemo_action" "Nemo Action" Exec)"; do
-  [[ $line != *[\$\`]* ]] || e2e_fail "an Exec line a shell would expand: $line"
-done
-
-url=file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$game")
+url=$(uri_of "$game")
 e2e_start_display 1024x768
 for way in "gio open" "xdg-open" "Dolphin's service menu" "the Nemo action" "a file:// URI"; do
   printf '1\r\na.kel\r\n' >"$game/kel.ini"
@@ -152,8 +131,8 @@ for way in "gio open" "xdg-open" "Dolphin's service menu" "the Nemo action" "a f
   case $way in
     "gio open") gio open "$game/kel.ini" ;;
     xdg-open) xdg-open "$game/kel.ini" ;;
-    Dolphin*) run_exec_line "$(key_of "$service_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game" ;;
-    *Nemo*) run_exec_line "$(key_of "$nemo_action" "Nemo Action" Exec)" %F "$game" ;;
+    Dolphin*) e2e_run_exec_line "$(e2e_key_of "$service_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game" ;;
+    *Nemo*) e2e_run_exec_line "$(e2e_key_of "$nemo_action" "Nemo Action" Exec)" %F "$game" ;;
     *URI) kelini-open "$url" ;;
   esac >"$out" 2>&1 &
   E2E_PIDS+=($!)
@@ -165,10 +144,10 @@ for way in "gio open" "xdg-open" "Dolphin's service menu" "the Nemo action" "a f
   cwd=$(readlink "/proc/$pid/cwd")
   [ "$cwd" = "$game" ] || e2e_fail "$way: the program runs in '$cwd'"
   class=$(xprop -id "$main" WM_CLASS)
-  wm_class=$(key_of "$entry" "Desktop Entry" StartupWMClass)
+  wm_class=$(e2e_key_of "$entry" "Desktop Entry" StartupWMClass)
   [ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] ||
     e2e_fail "$class, the entry says $wm_class"
-  icon=$(key_of "$entry" "Desktop Entry" Icon)
+  icon=$(e2e_key_of "$entry" "Desktop Entry" Icon)
   [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || e2e_fail "no icon $icon installed"
 
   # The list holds a.kel (the mount file's, ticked) and then b.kel (the

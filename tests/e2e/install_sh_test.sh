@@ -33,27 +33,6 @@ snapshot() {
   (cd "$HOME" && find . -printf '%p %y %m\n' | sort && find . -type f -print0 | sort -z |
     xargs -0r sha256sum)
 }
-defaults() {
-  local type
-  for type in inode/directory text/plain; do
-    printf '%s: xdg-mime %s, gio %s\n' "$type" "$(xdg-mime query default "$type")" \
-      "$(gio mime "$type" | sed -n '1s/.*: //p')"
-  done
-}
-# Runs Exec line $1, with field code $2 standing for path $3, as Dolphin and
-# Nemo do: the path, quoted for a shell, takes the field code's place and
-# the line is split as a shell splits it, without expansions.
-run_exec_line() {
-  local quoted line=${1//\\\\/\\} argv  # the key file's own escape first
-  quoted=$(printf "'%s'" "${3//\'/\'\\\'\'}")
-  line=${line//"$2"/"$quoted"}
-  eval "argv=($line)"
-  "${argv[@]}"
-}
-key_of() {
-  awk -v group="[$2]" -v key="$3" '/^\[/ { in_group = ($0 == group) }
-    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$1"
-}
 expect_started_in_game() {  # $1: how it was started
   e2e_until 10 "the program to start ($1)" test -s "$started_in"
   [ "$(cat "$started_in")" = "$game" ] || e2e_fail "$1: started in $(cat "$started_in")"
@@ -83,11 +62,11 @@ for home in empty lived-in odd-prefix; do
   esac
   export XDG_DATA_DIRS=$prefix/share:/usr/share
   before=$(snapshot)
-  defaults_before=$(defaults)
+  defaults_before=$(e2e_folder_and_text_defaults)
 
   said=$(bash "$tarball/install.sh" "${args[@]}" 2>&1) || e2e_fail "$home: install.sh: $said"
-  [ "$(defaults)" = "$defaults_before" ] ||
-    e2e_fail "$home: install.sh changed the defaults from $defaults_before to $(defaults)"
+  [ "$(e2e_folder_and_text_defaults)" = "$defaults_before" ] ||
+    e2e_fail "$home: install.sh changed the defaults from $defaults_before to $(e2e_folder_and_text_defaults)"
   # (xdg-utils split the data folders' list at spaces too.)
   [ "$(gio mime text/x-zrk3-kel-ini | sed -n '1s/.*: //p')" = kelini.desktop ] &&
     { [ "$home" = odd-prefix ] || [ "$(xdg-mime query default text/x-zrk3-kel-ini)" = kelini.desktop ]; } ||
@@ -107,17 +86,17 @@ for home in empty lived-in odd-prefix; do
   # run their actions (on the folder), with no PATH to find the launcher.
   PATH=/usr/bin:/bin gio launch "$prefix/share/applications/kelini.desktop" "$game/kel.ini"
   expect_started_in_game "the desktop entry"
-  PATH=/usr/bin:/bin run_exec_line "$(key_of "$menu" "Desktop Action OpenGameFolder" Exec)" %f "$game"
+  PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$menu" "Desktop Action OpenGameFolder" Exec)" %f "$game"
   expect_started_in_game "the service menu"
   nemo=$prefix/share/nemo/actions/kelini.nemo_action
-  PATH=/usr/bin:/bin run_exec_line "$(key_of "$nemo" "Nemo Action" Exec)" %F "$game"
+  PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$nemo" "Nemo Action" Exec)" %F "$game"
   expect_started_in_game "the Nemo action"
-  dependency=$(key_of "$nemo" "Nemo Action" Dependencies)
+  dependency=$(e2e_key_of "$nemo" "Nemo Action" Dependencies)
   [ -x "${dependency%;}" ] || e2e_fail "$home: the Nemo action depends on $dependency"
 
   said=$(bash "$tarball/install.sh" --uninstall "${args[@]}" 2>&1) || e2e_fail "$home: --uninstall: $said"
   after=$(snapshot)
   [ "$after" = "$before" ] || e2e_fail "$home: --uninstall left $(diff <(echo "$before") <(echo "$after"))"
-  [ "$(defaults)" = "$defaults_before" ] || e2e_fail "$home: --uninstall changed the defaults"
+  [ "$(e2e_folder_and_text_defaults)" = "$defaults_before" ] || e2e_fail "$home: --uninstall changed the defaults"
   e2e_log "$home: installed into $prefix, started in the game folder three ways, removed without a trace"
 done
