@@ -122,7 +122,7 @@ if [ ${#record[@]} -eq 0 ]; then
   [ -f "$mime/mime.cache" ] || record+=("cache share/mime")
   [ -f "$applications/mimeinfo.cache" ] || record+=("cache share/applications/mimeinfo.cache")
 fi
-mkdir -- "$prefix" 2>/dev/null || [ -d "$prefix" ]
+mkdir -- "$prefix" 2>/dev/null || [ -d "$prefix" ] || { say "install.sh: cannot make $prefix" >&2; exit 1; }
 made_dir() {  # makes folder $1 of the prefix and its parents, recording the new ones
   [ -d "$prefix/$1" ] && return
   [ "$1" = "${1%/*}" ] || made_dir "${1%/*}"
