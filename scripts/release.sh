@@ -35,7 +35,7 @@ lintian --fail-on error,warning --info "$deb"  # an error or a warning stops the
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 dpkg-deb -x "$deb" "$staging"
-desktop-file-validate "$staging"/usr/share/applications/*.desktop
+desktop-file-validate "$staging"/usr/share/applications/*.desktop "$staging"/usr/share/kio/servicemenus/*.desktop
 appstreamcli validate --no-net "$staging"/usr/share/metainfo/*.metainfo.xml
 man --warnings -l "$staging"/usr/share/man/man1/kelini.1.gz >/dev/null
 

@@ -1,78 +1,154 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The installed desktop entry as a file manager uses it: "Open with Kel Ini
-# Manager" on a game folder or on its kel.ini. Installs the build into a
-# scratch prefix and checks that the installed entry, metainfo and man page
-# pass their validators, and that the entry is offered for folders and
-# kel.ini but not for other text files. Then, for the folder and for its
-# kel.ini, has GLib launch the installed entry (`gio launch` expands the Exec
-# line as GLib's file managers do) and checks that the program runs with the
-# game folder current and under the entry's window class, and that it lists
-# that folder's packages: a tick by keys and the save put them in its mount
-# file.
-# desktop_entry_test.sh BUILD_DIR SKIN_LAYOUT
+# The installed desktop files as the desktop uses them, installed from the
+# build into a scratch prefix and seen through a private XDG_DATA_HOME and
+# XDG_DATA_DIRS, so the machine's own desktop is never touched.
+#   files:  the entry, the Dolphin service menu, the Nemo action, the
+#           metainfo and the man pages pass their checks; the entry is
+#           offered for kel.ini (a type of its own) and for nothing else, so
+#           the default programs for folders and text files stay what they
+#           were, with a file manager installed and without;
+#   launch: a game folder's kel.ini double-clicked (`gio open`, and
+#           xdg-utils' own opener), and the folder's "Open with Kel Ini
+#           Manager" as Dolphin and Nemo expand their Exec lines, and a
+#           file:// URI: each starts the installed program with the game
+#           folder current and its list shown; a tick by keys and the save
+#           put them in that folder's kel.ini.
+# desktop_entry_test.sh BUILD_DIR SKIN_LAYOUT files|launch
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
 build=$1
-e2e_load_layout "$2"
-read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
+case=$3
 prefix=$E2E_TMP/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 entry=$prefix/share/applications/kelini.desktop
-[ -f "$entry" ] || e2e_fail "no desktop entry installed at $entry"
-entry_key() { sed -n "s/^$1=//p" "$entry"; }
-
-# Each validator prints nothing (the metainfo's: nothing but its success).
-said=$(desktop-file-validate "$entry" 2>&1) && [ -z "$said" ] || e2e_fail "desktop-file-validate: $said"
-for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
-  said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) &&
-    [ "$(tr -d '\n' <<<"$said")" = "✔ Validation was successful." ] || e2e_fail "appstreamcli: $said"
+service_menu=$prefix/share/kio/servicemenus/kelini.desktop
+nemo_action=$prefix/share/nemo/actions/kelini.nemo_action
+for file in "$entry" "$service_menu" "$nemo_action" "$prefix/bin/kelini-open"; do
+  [ -f "$file" ] || e2e_fail "not installed: $file"
 done
-said=$(man --warnings -l "$prefix/share/man/man1/kelini.1.gz" 2>&1 >/dev/null) && [ -z "$said" ] ||
-  e2e_fail "man: $said"
-
 # A game folder whose name a shell would trip over.
-game="$E2E_TMP/My Games/ZRK3 \$HOME \"1\" 'x' & ;"
+game="$E2E_TMP/My Games/ZRK3 \$HOME \"1\" 'x' & ; \`id\` é"
 mkdir -p "$game"
 touch "$game/a.kel" "$game/b.kel" "$game/notes.txt"
 
-# The desktop's view of the installed files, with the caches that Debian's
-# triggers build: kel.ini in any letter case has a type of its own, for which
-# the entry is offered, as for folders; other text files are not.
-export PATH=$prefix/bin:$PATH XDG_DATA_DIRS=$prefix/share:/usr/share XDG_DATA_HOME=$E2E_TMP/home
-update-mime-database "$prefix/share/mime"
+# The desktop's view: a system data folder with a file manager that takes
+# folders and an editor that takes text files (as pcmanfm and mousepad
+# declare them), the user's own folder, and, once installed, the prefix
+# with the caches that Debian's triggers build.
+system=$E2E_TMP/system
+mkdir -p "$system/applications"
+for program in files:inode/directory editor:text/plain; do
+  printf '[Desktop Entry]\nType=Application\nName=%s\nExec=true %%f\nMimeType=%s;\n' \
+    "${program%%:*}" "${program#*:}" >"$system/applications/${program%%:*}.desktop"
+done
+update-desktop-database "$system/applications"
+export XDG_DATA_HOME=$E2E_TMP/home/.local/share XDG_CONFIG_HOME=$E2E_TMP/home/.config
+export XDG_CONFIG_DIRS=$E2E_TMP/config-dirs HOME=$E2E_TMP/home
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+mkdir -p "$XDG_DATA_HOME"
+update-mime-database "$prefix/share/mime" 2>/dev/null  # it says the prefix is not yet looked into
 update-desktop-database "$prefix/share/applications"
-printf '0\r\n' >"$game/KEL.INI"
-type_of() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
-offered_for() { [[ $(gio mime "$1") == *$'\n\tkelini.desktop'* ]]; }
-kel_ini_type=$(type_of "$game/KEL.INI")
-rm "$game/KEL.INI"
-[ "$kel_ini_type" != text/plain ] && offered_for "$kel_ini_type" ||
-  e2e_fail "the entry is not offered for kel.ini (of type $kel_ini_type)"
-offered_for inode/directory || e2e_fail "the entry is not offered for folders"
-[ "$(type_of "$game/notes.txt")" = text/plain ] && ! offered_for text/plain ||
-  e2e_fail "the entry is offered for every text file"
+with_prefix=$prefix/share:$system:/usr/share
+export PATH=$prefix/bin:$PATH  # the entry's TryExec
 
+if [ "$case" = files ]; then
+  for file in "$entry" "$service_menu"; do
+    said=$(desktop-file-validate "$file" 2>&1) && [ -z "$said" ] || e2e_fail "desktop-file-validate: $said"
+  done
+  # desktop-file-validate knows no Nemo actions: their own required keys.
+  [ "$(sed -n '/^\[/p' "$nemo_action")" = "[Nemo Action]" ] || e2e_fail "the Nemo action has other groups"
+  for key in Name Exec Selection Extensions; do
+    [ -n "$(e2e_key_of "$nemo_action" "Nemo Action" "$key")" ] || e2e_fail "the Nemo action has no $key"
+  done
+  for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
+    said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) &&
+      [ "$(tr -d '\n' <<<"$said")" = "✔ Validation was successful." ] || e2e_fail "appstreamcli: $said"
+  done
+  for page in kelini kelini-open; do
+    said=$(cd "$prefix/share/man" && man --warnings -l "man1/$page.1.gz" 2>&1 >/dev/null) && [ -z "$said" ] ||
+      e2e_fail "man $page: $said"
+  done
+
+  for dirs in /usr/share "$system:/usr/share"; do
+    before=$(XDG_DATA_DIRS=$dirs e2e_folder_and_text_defaults)
+    after=$(XDG_DATA_DIRS=$prefix/share:$dirs e2e_folder_and_text_defaults)
+    [ "$before" = "$after" ] || e2e_fail "with $dirs, installing changed the defaults from
+$before
+to
+$after"
+    e2e_log "with $dirs: $(tr '\n' ' ' <<<"$after")"
+  done
+  export XDG_DATA_DIRS=$with_prefix
+  [[ $(XDG_DATA_DIRS=$system:/usr/share e2e_folder_and_text_defaults) == *"inode/directory: xdg-mime files.desktop, gio files.desktop"* ]] ||
+    e2e_fail "the stand-in file manager is not the default for folders: $(e2e_folder_and_text_defaults)"
+
+  # kel.ini in any letter case has a type of its own, for which the entry
+  # is offered and the default; for folders and text files it is not even
+  # offered.
+  type_of() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+  offered_for() { [[ $(gio mime "$1") == *$'\n\tkelini.desktop'* ]]; }
+  for name in kel.ini KEL.INI; do
+    printf '0\r\n' >"$game/$name"
+    kel_ini_type=$(type_of "$game/$name")
+    rm "$game/$name"
+    [ "$kel_ini_type" != text/plain ] && offered_for "$kel_ini_type" &&
+      [ "$(xdg-mime query default "$kel_ini_type")" = kelini.desktop ] ||
+      e2e_fail "the entry is not the default for $name (of type $kel_ini_type): gio says $(gio mime "$kel_ini_type" | tr "\n\t" "  "), xdg-mime $(xdg-mime query default "$kel_ini_type")"
+  done
+  ! offered_for inode/directory || e2e_fail "the entry is offered for every folder"
+  [ "$(type_of "$game/notes.txt")" = text/plain ] && ! offered_for text/plain ||
+    e2e_fail "the entry is offered for every text file"
+  e2e_log "offered for $kel_ini_type only; the folders' and text files' defaults unchanged"
+  exit 0
+fi
+
+[ "$case" = launch ] || e2e_fail "unknown case $case"
+export XDG_DATA_DIRS=$with_prefix
+e2e_load_layout "$2"
+read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
+# The folder's file:// URI: every byte but the unreserved ones as %XX.
+uri_of() {
+  local LC_ALL=C path=$1 uri=file:// i byte
+  for ((i = 0; i < ${#path}; i++)); do
+    byte=${path:i:1}
+    case $byte in
+      [A-Za-z0-9/._~-]) uri+=$byte ;;
+      *) printf -v byte '%%%02X' "'$byte"; uri+=$byte ;;
+    esac
+  done
+  printf '%s' "$uri"
+}
+url=$(uri_of "$game")
 e2e_start_display 1024x768
-for target in "$game" "$game/kel.ini"; do
+for way in "gio open" "xdg-open" "Dolphin's service menu" "the Nemo action" "a file:// URI"; do
   printf '1\r\na.kel\r\n' >"$game/kel.ini"
   # The pointer off the window (a move to where it is would never end).
   xdotool mousemove --sync 5 5
   out=$E2E_TMP/launched.out
-  gio launch "$entry" "$target" >"$out" 2>&1 || e2e_fail "gio launch: $(cat "$out")"
-  main=$(e2e_wait_window "Kel Ini Manager") || e2e_fail "what the launch printed: $(cat "$out")"
+  # xdg-utils' opener waits for the program it starts.
+  case $way in
+    "gio open") gio open "$game/kel.ini" ;;
+    xdg-open) xdg-open "$game/kel.ini" ;;
+    Dolphin*) e2e_run_exec_line "$(e2e_key_of "$service_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game" ;;
+    *Nemo*) e2e_run_exec_line "$(e2e_key_of "$nemo_action" "Nemo Action" Exec)" %F "$game" ;;
+    *URI) kelini-open "$url" ;;
+  esac >"$out" 2>&1 &
+  E2E_PIDS+=($!)
+  main=$(e2e_wait_window "Kel Ini Manager") || e2e_fail "$way: what the launch printed: $(cat "$out")"
   pid=$(xdotool getwindowpid "$main")
   E2E_PIDS+=("$pid")
 
-  [ "/proc/$pid/exe" -ef "$prefix/bin/kelini" ] || e2e_fail "the window is not the installed program's"
+  [ "/proc/$pid/exe" -ef "$prefix/bin/kelini" ] || e2e_fail "$way: the window is not the installed program's"
   cwd=$(readlink "/proc/$pid/cwd")
-  [ "$cwd" = "$game" ] || e2e_fail "opened on '$target', the program runs in '$cwd'"
+  [ "$cwd" = "$game" ] || e2e_fail "$way: the program runs in '$cwd'"
   class=$(xprop -id "$main" WM_CLASS)
-  wanted="WM_CLASS(STRING) = \"$(entry_key StartupWMClass)\", \"$(entry_key StartupWMClass)\""
-  [ "$class" = "$wanted" ] || e2e_fail "$class, the entry says $(entry_key StartupWMClass)"
-  [ -f "$prefix/share/icons/hicolor/48x48/apps/$(entry_key Icon).png" ] ||
-    e2e_fail "no icon $(entry_key Icon) installed"
+  wm_class=$(e2e_key_of "$entry" "Desktop Entry" StartupWMClass)
+  [ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] ||
+    e2e_fail "$class, the entry says $wm_class"
+  icon=$(e2e_key_of "$entry" "Desktop Entry" Icon)
+  [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || e2e_fail "no icon $icon installed"
 
   # The list holds a.kel (the mount file's, ticked) and then b.kel (the
   # folder's). No row is selected at start: the first Down selects a.kel,
@@ -86,6 +162,6 @@ for target in "$game" "$game/kel.ini"; do
   e2e_until "$E2E_TIMEOUT" "the program to end after the save" gone
   printf '2\r\na.kel\r\nb.kel\r\n' >"$E2E_TMP/expected.ini"
   cmp -s "$E2E_TMP/expected.ini" "$game/kel.ini" ||
-    e2e_fail "opened on '$target', kel.ini is $(od -An -c "$game/kel.ini" | tr -s ' ')"
-  e2e_log "opened on '$target', the program saved that folder's list"
+    e2e_fail "$way: kel.ini is $(od -An -c "$game/kel.ini" | tr -s ' ')"
+  e2e_log "$way: the program ran in the game folder and saved its list there"
 done

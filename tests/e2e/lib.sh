@@ -296,3 +296,34 @@ e2e_probe_wheel_and_keys() {
   e2e_wait_line "$out" '^key main .*key=3 '
   e2e_wait_line "$out" '^key main .*key=11 '
 }
+
+# Desktop files: the value of KEY in GROUP of key file FILE.
+# e2e_key_of FILE GROUP KEY
+e2e_key_of() {
+  awk -v group="[$2]" -v key="$3" '/^\[/ { in_group = ($0 == group) }
+    in_group && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$1"
+}
+
+# Runs a file manager's Exec line as Dolphin and Nemo do: the key file's
+# own escapes undone, the path quoted for a shell in the field code's place
+# (as GLib's g_shell_quote and KDE's KShell::quoteArg quote it), then the
+# line split as a shell splits it, which matches theirs where the line
+# quotes every $ and ` (desktop-file-validate checks a desktop entry's).
+# e2e_run_exec_line LINE FIELD_CODE PATH
+e2e_run_exec_line() {
+  local line=${1//\\\\/\\} quoted argv
+  quoted=$(printf "'%s'" "${3//\'/\'\\\'\'}")
+  line=${line//"$2"/"$quoted"}
+  eval "argv=($line)"
+  "${argv[@]}"
+}
+
+# The default programs for folders and for text files, as xdg-utils (on a
+# generic desktop) and GLib name them.
+e2e_folder_and_text_defaults() {
+  local type
+  for type in inode/directory text/plain; do
+    printf '%s: xdg-mime %s, gio %s\n' "$type" "$(xdg-mime query default "$type")" \
+      "$(gio mime "$type" | sed -n '1s/.*: //p')"
+  done
+}
