@@ -13,7 +13,7 @@ what=${1:-test}
 
 # What each kept Debian system holds beyond debootstrap's minbase: the
 # release's build (Debian 11), the build of every test that needs no display
-# (Debian 13), and the bare systems the package is installed in.
+# (Debian 13), and the bare systems the package is installed in (11, 12, 13).
 system_build_packages=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev
   libfontconfig-dev dpkg-dev file)
 system_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation
@@ -28,6 +28,7 @@ make_systems() {
   bash $system make trixie-build trixie "${system_build_packages[@]}" "${system_test_packages[@]}" &
   pids+=($!)
   bash $system make bullseye bullseye & pids+=($!)
+  bash $system make bookworm bookworm & pids+=($!)
   bash $system make trixie trixie & pids+=($!)
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
   [ $status -eq 0 ] || return 1

@@ -6,8 +6,8 @@
 # compiler flags, the mount file fuzzer for a bounded time, the Windows
 # build under Wine, and on Debian systems kept in .cache/systems/: the build
 # of every test that needs no display in Debian 13 (build-trixie/), the
-# release package built in Debian 11 (build-release/), installed in Debian 11
-# and 13 and run there through the end-to-end tests. Every build of the
+# release package built in Debian 11 (build-release/), installed in Debian 11,
+# 12 and 13 and run there through the end-to-end tests. Every build of the
 # project's own runs treats warnings as errors. Ends with one line
 # "N passed, N failed".
 set -uo pipefail
@@ -88,7 +88,7 @@ fi
 
 run_step "build with a distribution's flags (build-distro/)" distro_build
 
-echo "== Debian 11 and 13 systems (.cache/systems/)"
+echo "== Debian 11, 12 and 13 systems (.cache/systems/)"
 if wait "$systems_pid"; then
   cat "$systems_log"
   # Debian 13 (GCC 14, CMake 3.31, SDL 2.32, FreeType 2.13): every test that
@@ -103,9 +103,9 @@ if wait "$systems_pid"; then
   rm -f "$log"
   if run_step "the release package, built in Debian 11 (build-release/)" \
     bash scripts/release_linux.sh build-release; then
-    echo "== The package installed in Debian 11 and 13, and run there"
+    echo "== The package installed in Debian 11, 12 and 13, and run there"
     log=$(mktemp)
-    bash tests/e2e/systems_test.sh build-release/packages/*.deb build bullseye trixie 2>&1 |
+    bash tests/e2e/systems_test.sh build-release/packages/*.deb build bullseye bookworm trixie 2>&1 |
       tee "$log"
     add_counts "$log" "${PIPESTATUS[0]}"
     rm -f "$log"

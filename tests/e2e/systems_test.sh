@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release package on the oldest and the newest Debian the release
-# supports: in a fresh copy of each kept system (scripts/debian_system.sh),
-# `apt-get install` of the .deb brings what it depends on from Debian's
-# registry; the installed program then runs there, against that system's
-# own C library, SDL, FreeType and fonts, through the end-to-end cases of
-# kelini_test.sh on this machine's test display (the X server's abstract
-# socket reaches into the system); last, `apt-get remove --purge` leaves no
-# file of it. Ends with "systems: N tests passed, N tests failed out of N".
+# The release package on each Debian system given (test.sh: 11, 12 and 13,
+# the oldest to the newest the release supports): in a fresh copy of each
+# kept system (scripts/debian_system.sh), `apt-get install` of the .deb
+# brings what it depends on from Debian's registry; the installed program
+# then runs there, against that system's own C library, SDL, FreeType and
+# fonts, through the end-to-end cases of kelini_test.sh on this machine's
+# test display (the X server's abstract socket reaches into the system);
+# last, `apt-get remove --purge` leaves no file of it. Ends with "systems: N tests passed, N tests failed out of N".
 #
 #   systems_test.sh DEB BUILD_DIR SYSTEM...
 # BUILD_DIR: a build of this checkout, for its skin_pixels and skin_layout.
@@ -23,13 +23,11 @@ cases=(save about missing-mount-file wm-close skin)
 work=$build/systems
 mkdir -p "$work"
 
-# Runs everything for SYSTEM, printing "PASS name" or "FAIL name" a test.
-test_system() {
-  local system=$1 copy=$1-test root log=$work/$1.log
+# Runs everything for SYSTEM in its copy COPY, mounted, printing "PASS name"
+# or "FAIL name" a test.
+test_in_copy() {
+  local system=$1 copy=$2 root log=$work/$1.log
   root=$(system_root "$copy")
-  trap 'system_unmount "$copy"' EXIT
-  system_copy "$system" "$copy" || { echo "FAIL $system: copy"; return; }
-  system_mount "$copy" || { echo "FAIL $system: mount"; return; }
   if system_chroot "$root" apt-get update -q >"$log" 2>&1 &&
     system_chroot "$root" apt-get install -y -q "$deb" >>"$log" 2>&1 &&
     [ -x "$root/usr/bin/kelini" ]; then
@@ -71,14 +69,25 @@ test_system() {
   kept=$(system_root "$system")
   cp -a -n "$root"/var/cache/apt/archives/*.deb "$kept/var/cache/apt/archives/" 2>/dev/null
   cp -a "$root"/var/lib/apt/lists/. "$kept/var/lib/apt/lists/" 2>/dev/null
-  system_unmount "$copy"
-  system_remove "$copy"
-  trap - EXIT
+}
+
+# Tests SYSTEM in a fresh copy, which is unmounted and removed after, also
+# when a step fails or the run is stopped.
+test_system() {
+  local system=$1 copy=$1-test
+  trap "system_unmount $copy; system_remove $copy" EXIT
+  if ! system_copy "$system" "$copy"; then
+    echo "FAIL $system: copy"
+  elif ! system_mount "$copy"; then
+    echo "FAIL $system: mount"
+  else
+    test_in_copy "$system" "$copy"
+  fi
 }
 
 pids=()
 for system in "$@"; do
-  test_system "$system" >"$work/$system.result" 2>&1 &
+  (test_system "$system") >"$work/$system.result" 2>&1 &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
