@@ -106,12 +106,17 @@ system_run() {
   local name=$1 root status
   shift
   root=$(system_root "$name")
-  system_mount "$name" || return 1
+  # One run at a time in a system: each mounts and unmounts the same places.
+  local lock
+  exec {lock}>"$root.lock"
+  flock "$lock"
+  system_mount "$name" || { exec {lock}>&-; return 1; }
   local here=/
   [ -d "$root$PWD" ] && here=$PWD
   system_chroot "$root" sh -c 'cd "$1" && shift && exec "$@"' sh "$here" "$@"
   status=$?
   system_unmount "$name"
+  exec {lock}>&-
   return $status
 }
 
