@@ -18,8 +18,9 @@ build=$(realpath "$2")
 shift 2
 source "$here/../../scripts/debian_system.sh"
 # The cases: the list and its ticks, OK's bytes, the About window, the error
-# box of a missing mount file, a close by the window manager, the skins.
-cases=(save about missing-mount-file wm-close skin)
+# box of a missing mount file, a close by the window manager, the skins, and
+# no display (SDL must not fall back to a driver that shows nothing).
+cases=(save about missing-mount-file wm-close skin no-display)
 work=$build/systems
 mkdir -p "$work"
 
