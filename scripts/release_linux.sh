@@ -16,7 +16,11 @@ cd "$(dirname "$0")/.."
 build=${1:-build-release}
 
 bash scripts/setup.sh release-system
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The last commit's time; in an unpacked source archive (no git), its files'
+# time, which is the same.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null ||
+  date -r CMakeLists.txt +%s)}
+export SOURCE_DATE_EPOCH
 rm -rf "$build/packages"
 bash scripts/debian_system.sh run bullseye-build bash -c '
   set -euo pipefail

@@ -7,8 +7,8 @@
 # build under Wine, and on Debian systems kept in .cache/systems/: the build
 # of every test that needs no display in Debian 13 (build-trixie/), the
 # release package built in Debian 11 (build-release/), installed in Debian 11,
-# 12 and 13 and run there through the end-to-end tests. Every build of the
-# project's own runs treats warnings as errors. Ends with one line
+# 12 and 13 and run there through the end-to-end tests. Every build but the
+# release package's treats warnings as errors. Ends with one line
 # "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -88,6 +88,9 @@ fi
 
 run_step "build with a distribution's flags (build-distro/)" distro_build
 
+[ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
+run_windows
+
 echo "== Debian 11, 12 and 13 systems (.cache/systems/)"
 if wait "$systems_pid"; then
   cat "$systems_log"
@@ -115,8 +118,6 @@ else
   failed=$((failed + 1)); echo "FAILED: making the Debian systems"
 fi
 rm -f "$systems_log"
-[ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
-run_windows
 
 echo
 echo "tests: $passed passed, $failed failed"
