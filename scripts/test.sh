@@ -16,10 +16,19 @@ root=$PWD
 jobs=$(nproc)
 
 bash scripts/setup.sh test || exit 1
-# The Debian systems are fetched (or checked) while the first builds run.
+# The Debian systems are fetched (or checked) while the first build
+# compiles; every test runs after, on a machine they no longer load.
 systems_log=$(mktemp)
 bash scripts/setup.sh systems >"$systems_log" 2>&1 &
 systems_pid=$!
+systems_made=""
+wait_for_systems() {
+  [ -n "$systems_made" ] && return
+  if wait "$systems_pid"; then systems_made=yes; else systems_made=no; fi
+  echo "== Debian 11, 12 and 13 systems (.cache/systems/)"
+  cat "$systems_log"
+  rm -f "$systems_log"
+}
 
 passed=0
 failed=0
@@ -74,6 +83,7 @@ distro_build() {
 
 echo "== Build and test (build/)"
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELINI_TESTS=ON; then
+  wait_for_systems
   run_ctest build
 else
   failed=$((failed + 1)); echo "FAILED: build"
@@ -91,9 +101,8 @@ run_step "build with a distribution's flags (build-distro/)" distro_build
 [ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
 run_windows
 
-echo "== Debian 11, 12 and 13 systems (.cache/systems/)"
-if wait "$systems_pid"; then
-  cat "$systems_log"
+wait_for_systems
+if [ "$systems_made" = yes ]; then
   # Debian 13 (GCC 14, CMake 3.31, SDL 2.32, FreeType 2.13): every test that
   # needs no display, in the project's own build.
   echo "== Build and test in Debian 13 (build-trixie/)"
@@ -114,10 +123,8 @@ if wait "$systems_pid"; then
     rm -f "$log"
   fi
 else
-  cat "$systems_log"
   failed=$((failed + 1)); echo "FAILED: making the Debian systems"
 fi
-rm -f "$systems_log"
 
 echo
 echo "tests: $passed passed, $failed failed"

@@ -86,14 +86,12 @@ test_system() {
   fi
 }
 
-pids=()
-for system in "$@"; do
-  (test_system "$system") >"$work/$system.result" 2>&1 &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "$pid"; done
+# One system after the other: the end-to-end waits are timed, and a small
+# machine installing in one system while testing in another is slow enough
+# to miss them.
 passed=0 failed=0
 for system in "$@"; do
+  (test_system "$system") >"$work/$system.result" 2>&1
   cat "$work/$system.result"
   passed=$((passed + $(grep -c '^PASS' "$work/$system.result")))
   failed=$((failed + $(grep -c '^FAIL' "$work/$system.result")))
