@@ -147,7 +147,11 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   shift || true
   case $command in
     make | run | copy | remove)
-      trap 'system_unmount "$1"' EXIT
+      system_name=${1:-}
+      trap 'system_unmount "$system_name"' EXIT
+      trap 'exit 129' HUP
+      trap 'exit 130' INT
+      trap 'exit 143' TERM
       "system_$command" "$@"
       ;;
     *)

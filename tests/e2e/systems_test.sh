@@ -77,6 +77,9 @@ test_in_copy() {
 test_system() {
   local system=$1 copy=$1-test
   trap "system_unmount $copy; system_remove $copy" EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   if ! system_copy "$system" "$copy"; then
     echo "FAIL $system: copy"
   elif ! system_mount "$copy"; then
