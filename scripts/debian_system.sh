@@ -138,7 +138,7 @@ system_remove() {
     echo "$root still has mounts; not removed" >&2
     return 1
   fi
-  rm -rf "$root"
+  rm -rf "$root" "$root.lock"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
