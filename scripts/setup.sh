@@ -3,20 +3,60 @@
 # Installs what the project needs on Debian 12, once: `setup.sh run` for
 # building and running the program, `setup.sh test` for every test as well,
 # `setup.sh release` for making the release files (scripts/release.sh).
+# `setup.sh systems` makes the Debian systems that test.sh builds and tests
+# in (`setup.sh release-system` only the one the release is built in); they
+# are kept in .cache/systems/ (scripts/debian_system.sh).
 # Idempotent: packages already present are not asked for again.
 set -euo pipefail
 
 what=${1:-test}
+
+# What each kept Debian system holds beyond debootstrap's minbase: the
+# release's build (Debian 11), the build of every test that needs no display
+# (Debian 13), and the bare systems the package is installed in (11, 12, 13).
+system_build_packages=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev
+  libfontconfig-dev dpkg-dev file)
+system_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation
+  fonts-dejavu-core fonts-droid-fallback locales)
+make_systems() {
+  bash "$(dirname "$0")/setup.sh" debootstrap
+  local system=scripts/debian_system.sh
+  cd "$(dirname "$0")/.."
+  bash $system make bullseye-build bullseye "${system_build_packages[@]}"
+  [ "$1" = release ] && return
+  local pids=() status=0 pid
+  bash $system make trixie-build trixie "${system_build_packages[@]}" "${system_test_packages[@]}" &
+  pids+=($!)
+  bash $system make bullseye bullseye & pids+=($!)
+  bash $system make bookworm bookworm & pids+=($!)
+  bash $system make trixie trixie & pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  [ $status -eq 0 ] || return 1
+  # The sort tests run in a Russian locale too.
+  local root
+  root=$(bash -c "source $system && system_root trixie-build")
+  if ! grep -q '^ru_RU.UTF-8' "$root/etc/locale.gen"; then
+    sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' "$root/etc/locale.gen"
+    chroot "$root" locale-gen >/dev/null
+  fi
+}
+case $what in
+  release-system) make_systems release; exit ;;
+  systems) make_systems all; exit ;;
+esac
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool wmctrl imagemagick)
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
-  desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl)
-release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64)
+  desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl
+  debootstrap acl)
+release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64
+  debootstrap)
 
 packages=("${run_packages[@]}")
 [ "$what" = test ] && packages+=("${test_packages[@]}")
 [ "$what" = release ] && packages+=("${release_packages[@]}")
+[ "$what" = debootstrap ] && packages=(debootstrap)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,8 +3,12 @@
 # Installs what the tests need, builds, and runs every test: the unit, window
 # and end-to-end tests, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a build of the program with a distribution's
-# compiler flags, the mount file fuzzer for a bounded time, and the Windows
-# build under Wine. Every build treats warnings as errors. Ends with one line
+# compiler flags, the mount file fuzzer for a bounded time, the Windows
+# build under Wine, and on Debian systems kept in .cache/systems/: the build
+# of every test that needs no display in Debian 13 (build-trixie/), the
+# release package built in Debian 11 (build-release/), installed in Debian 11,
+# 12 and 13 and run there through the end-to-end tests. Every build but the
+# release package's treats warnings as errors. Ends with one line
 # "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +16,19 @@ root=$PWD
 jobs=$(nproc)
 
 bash scripts/setup.sh test || exit 1
+# The Debian systems are fetched (or checked) while the first build
+# compiles; every test runs after, on a machine they no longer load.
+systems_log=$(mktemp)
+bash scripts/setup.sh systems >"$systems_log" 2>&1 &
+systems_pid=$!
+systems_made=""
+wait_for_systems() {
+  [ -n "$systems_made" ] && return
+  if wait "$systems_pid"; then systems_made=yes; else systems_made=no; fi
+  echo "== Debian 11, 12 and 13 systems (.cache/systems/)"
+  cat "$systems_log"
+  rm -f "$systems_log"
+}
 
 passed=0
 failed=0
@@ -66,6 +83,7 @@ distro_build() {
 
 echo "== Build and test (build/)"
 if build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELINI_TESTS=ON; then
+  wait_for_systems
   run_ctest build
 else
   failed=$((failed + 1)); echo "FAILED: build"
@@ -79,8 +97,34 @@ else
 fi
 
 run_step "build with a distribution's flags (build-distro/)" distro_build
+
 [ -x scripts/fuzz.sh ] && run_step "mount file fuzzer" bash scripts/fuzz.sh 60
 run_windows
+
+wait_for_systems
+if [ "$systems_made" = yes ]; then
+  # Debian 13 (GCC 14, CMake 3.31, SDL 2.32, FreeType 2.13): every test that
+  # needs no display, in the project's own build.
+  echo "== Build and test in Debian 13 (build-trixie/)"
+  log=$(mktemp)
+  bash scripts/debian_system.sh run trixie-build bash -c '
+    cmake -G Ninja -S . -B build-trixie -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELINI_WERROR=ON \
+      >/dev/null && cmake --build build-trixie -j "$1" && cd build-trixie &&
+      ctest --output-on-failure -j "$1" -LE e2e -E startup_bench' sh "$jobs" 2>&1 | tee "$log"
+  add_counts "$log" "${PIPESTATUS[0]}"
+  rm -f "$log"
+  if run_step "the release package, built in Debian 11 (build-release/)" \
+    bash scripts/release_linux.sh build-release; then
+    echo "== The package installed in Debian 11, 12 and 13, and run there"
+    log=$(mktemp)
+    bash tests/e2e/systems_test.sh build-release/packages/*.deb build bullseye bookworm trixie 2>&1 |
+      tee "$log"
+    add_counts "$log" "${PIPESTATUS[0]}"
+    rm -f "$log"
+  fi
+else
+  failed=$((failed + 1)); echo "FAILED: making the Debian systems"
+fi
 
 echo
 echo "tests: $passed passed, $failed failed"

@@ -398,7 +398,6 @@ int main(int argc, char** argv) {
   TheScreen();
   const double load_before = LoadAverage();
   benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   ReportGoals(load_before);
   return 0;
 }

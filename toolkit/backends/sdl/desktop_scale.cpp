@@ -4,8 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
-#include <charconv>
-#include <cstring>
+#include <locale>
+#include <sstream>
 
 namespace toolkit {
 
@@ -19,10 +19,10 @@ int DesktopScaleFromResources(const char* resources) {
   XrmValue value{};
   double dpi = 0;
   if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
-    const char* text = value.addr;
-    const char* end = text + std::strlen(text);
-    while (text < end && (*text == ' ' || *text == '\t')) ++text;
-    if (std::from_chars(text, end, dpi).ec != std::errc()) dpi = 0;
+    // Resources write "96.5" whatever the program's locale.
+    std::istringstream text(value.addr);
+    text.imbue(std::locale::classic());
+    if (!(text >> dpi)) dpi = 0;
   }
   XrmDestroyDatabase(database);
   if (!(dpi >= 2 * 96)) return 1;  // also NaN

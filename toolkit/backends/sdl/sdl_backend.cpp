@@ -66,6 +66,18 @@
 namespace toolkit {
 namespace {
 
+// True when the SDL the program runs with (not the one it was built with) is
+// MAJOR.MINOR.PATCH or newer. The program runs with SDL 2.0.14 and later.
+bool RunningSdlIsAtLeast(int major, int minor, int patch) {
+  SDL_version running;
+  SDL_GetVersion(&running);
+  return SDL_VERSIONNUM(running.major, running.minor, running.patch) >=
+         SDL_VERSIONNUM(major, minor, patch);
+}
+
+// By name: SDL 2.0.22 and later know it, older ones ignore it.
+constexpr char kQuitOnLastWindowCloseHint[] = "SDL_QUIT_ON_LAST_WINDOW_CLOSE";
+
 struct SdlState {
   std::unordered_map<WindowHandle, SDL_Window*> windows;
   WindowHandle captured = 0;
@@ -239,14 +251,19 @@ class SdlBackend : public Backend {
     // A double-click is the second press within 2 pixels of the first, as on
     // the desktops the skins were drawn for; SDL's 32 suits touch screens.
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "2");
-    // Closing a window is the toolkit's business.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Closing a window is the toolkit's business. An SDL older than 2.0.22
+    // sends SDL_QUIT after the close request of its last window all the
+    // same; that one is dropped (quit_ends_session_).
+    SDL_SetHint(kQuitOnLastWindowCloseHint, "0");
+    quit_ends_session_ = RunningSdlIsAtLeast(2, 0, 22);
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Before SDL_Init, so that SDL chains to them and restores them.
     XSetIOErrorHandler(OnDisplayLost);
     XSetErrorHandler(OnProtocolError);
     // A real X display or none: SDL's offscreen and dummy drivers show nothing.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    // Every SDL reads the driver from the environment (2.0.22 and later as
+    // the fallback of their hint, which nothing sets).
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     // Terminate signals are the SignalGate's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The program takes keys, never text (text input stops right after
@@ -495,6 +512,7 @@ class SdlBackend : public Backend {
     switch (event.type) {
       case SDL_MOUSEMOTION: {
         const SDL_MouseMotionEvent& e = event.motion;
+        pointer_ = Point{e.x, e.y};
         out = Pointer(Type::kMouseMove, e.windowID, e.x, e.y);
         if (out) out->shift = Modifiers(SDL_GetModState()) | Buttons(e.state);
         break;
@@ -505,6 +523,7 @@ class SdlBackend : public Backend {
         std::optional<MouseButton> button = ButtonOf(e.button);
         if (!button) break;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        pointer_ = Point{e.x, e.y};
         out = Pointer(down ? Type::kMouseDown : Type::kMouseUp, e.windowID, e.x, e.y);
         if (!out) break;
         out->button = *button;
@@ -515,7 +534,10 @@ class SdlBackend : public Backend {
       }
       case SDL_MOUSEWHEEL: {
         const SDL_MouseWheelEvent& e = event.wheel;
-        out = Pointer(Type::kMouseWheel, e.windowID, e.mouseX, e.mouseY);
+        // Where the pointer was when the wheel turned: SDL moves it only with
+        // a motion event, and those came in order before this one. (SDL 2.26
+        // and later also tell it in the event.)
+        out = Pointer(Type::kMouseWheel, e.windowID, pointer_.x, pointer_.y);
         if (!out) break;
         out->wheel = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
         out->shift = Modifiers(SDL_GetModState());
@@ -533,6 +555,11 @@ class SdlBackend : public Backend {
         out = WindowEvent(event.window);
         break;
       case SDL_QUIT:
+        // On X11 with no signal handlers, an SDL older than 2.0.22 sends it
+        // only after a close request of its last window, which the toolkit
+        // has been given as that (kCloseRequest).
+        if (!quit_ends_session_) break;
+        [[fallthrough]];
       case SDL_APP_TERMINATING:
         out = BackendEvent{.type = Type::kEndSession};
         break;
@@ -544,9 +571,11 @@ class SdlBackend : public Backend {
 
   SignalGate signals_;  // before SDL_Init, so that SDL's threads keep the signals blocked
   SdlState state_;
-  Display* display_ = nullptr;   // SDL's X connection, once a window has told it
-  int scale_ = 1;                // the desktop's, learnt with display_
-  std::vector<Color> wide_row_;  // one row of a scaled Present
+  Display* display_ = nullptr;     // SDL's X connection, once a window has told it
+  int scale_ = 1;                  // the desktop's, learnt with display_
+  bool quit_ends_session_ = true;  // false where SDL sends SDL_QUIT on a close
+  Point pointer_{0, 0};            // where SDL's last pointer event put it, in that window
+  std::vector<Color> wide_row_;    // one row of a scaled Present
 };
 
 }  // namespace
