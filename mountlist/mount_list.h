@@ -50,9 +50,10 @@ class PackageNames {
 // The mask of the package files: names that end in ".kel", in any letter case.
 inline constexpr char kPackageMask[] = "*.kel";
 
-// The regular, non-hidden files of `directory` that match kPackageMask,
-// exactly as the file system spells them, in ascending order ignoring case.
-// Makes `directory` current first; raises the I/O error when it cannot.
+// The regular, non-hidden files of `directory` (spelled as fs's
+// CurrentDirectory spells it) that match kPackageMask, exactly as the file
+// system spells them, in ascending order ignoring case. Makes `directory`
+// current first; raises the I/O error when it cannot.
 platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
 
 // What the build learnt of the mount file that a save must know: whether a

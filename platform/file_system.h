@@ -80,7 +80,15 @@ class FileSystem {
   // program is reading or writing; a refusal leaves the file as it was.
   virtual std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) = 0;
 
+  // The current directory, spelled so that SetCurrentDirectory takes it back
+  // whatever its name: on Windows in UTF-8 (the ANSI code page cannot spell
+  // every folder), elsewhere as the OS's bytes. Opaque, not a text: only
+  // ever given back to SetCurrentDirectory or ScanDirectory, never shown
+  // and never written into the mount file, whose names stay the system's own
+  // bytes. An ASCII path is spelled the same in every form.
   virtual std::string CurrentDirectory() = 0;
+  // Makes `dir`, spelled as CurrentDirectory spells it, current. Raises the
+  // I/O error when it cannot.
   virtual void SetCurrentDirectory(const std::string& dir) = 0;
 
   // The regular, non-hidden files of the current directory whose names match
@@ -100,8 +108,9 @@ int CompareNamesForList(std::string_view a, std::string_view b);
 // it; what it needs for that is freed before it returns.
 void SortNamesForList(NameList& names);
 
-// The files of `dir` that match `mask`, sorted by CompareNamesForList. Makes
-// `dir` the current directory first (raising the I/O error when it cannot).
+// The files of `dir` (spelled as FileSystem::CurrentDirectory spells it) that
+// match `mask`, sorted by CompareNamesForList. Makes `dir` the current
+// directory first (raising the I/O error when it cannot).
 NameList ScanDirectory(FileSystem& fs, const std::string& dir, const std::string& mask);
 
 }  // namespace platform

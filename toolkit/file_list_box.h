@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The file list box: the names of the files of one directory that match a
 // mask, read once, when first asked, by platform::ScanDirectory. Its directory
-// is the one current when it was created.
+// is the one current when it was created, as the file system spells it for
+// itself (on Windows UTF-8): handed back to the scan, never shown.
 #ifndef KELINI_TOOLKIT_FILE_LIST_BOX_H_
 #define KELINI_TOOLKIT_FILE_LIST_BOX_H_
 

@@ -5,8 +5,9 @@
 // The mount file is read with read access, shared for reading, open existing.
 // A new content is written to a temporary file beside it, flushed, given the
 // old file's attributes, and put in place under the old file's own spelling
-// of the name by MoveFileExA, replacing and writing through, which renames in
-// one step. While it is written the old file is held open with write access,
+// of the name by a rename through its own handle (MoveFileExW, replacing and
+// writing through, where that call is not supported), which renames in one
+// step. While it is written the old file is held open with write access,
 // shared for reading, so the same refusals as writing it in place come at
 // once: 5 for a read-only, hidden or system file or a folder of that name, 32
 // for a file another program is writing or holds without letting others
@@ -44,7 +45,7 @@ std::wstring FromAnsi(const std::string& text) {
 }
 
 // UTF-8 and back, for names compared and built as bytes (the temporary
-// names); every wide name has a UTF-8 spelling.
+// names) and for the current directory; every wide name has a UTF-8 spelling.
 std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) return {};
   int n =
@@ -409,21 +410,23 @@ class Win32FileSystem : public FileSystem {
     return OpenReplacement(name);
   }
 
+  // The directory in UTF-8, so that a folder of any name comes back whole
+  // (the ANSI code page would turn what it cannot spell into '?').
   std::string CurrentDirectory() override {
-    std::string dir(MAX_PATH, '\0');
+    std::wstring dir(MAX_PATH, L'\0');
     for (;;) {
-      DWORD n = GetCurrentDirectoryA(DWORD(dir.size()), dir.data());
+      DWORD n = GetCurrentDirectoryW(DWORD(dir.size()), dir.data());
       if (n == 0) RaiseLastError();
       if (n < dir.size()) {
         dir.resize(n);
-        return dir;
+        return ToUtf8(dir);
       }
       dir.resize(n);  // n counts the terminating NUL when the buffer is short
     }
   }
 
   void SetCurrentDirectory(const std::string& dir) override {
-    if (!SetCurrentDirectoryA(dir.c_str())) RaiseLastError();
+    if (!SetCurrentDirectoryW(FromUtf8(dir).c_str())) RaiseLastError();
   }
 
   NameList FindFiles(const std::string& mask) override {

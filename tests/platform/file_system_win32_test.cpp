@@ -204,8 +204,10 @@ TEST_F(Win32FileSystemTest, AReaderThatLetsOthersWriteDoesNotStopTheSave) {
 }
 
 // A folder whose name has letters outside the ANSI code page (a Cyrillic user
-// folder on a Western system): the save builds its paths wide and works.
-TEST_F(Win32FileSystemTest, SavesInAFolderWhoseNameTheAnsiCodePageCannotSpell) {
+// folder on a Western system): the current directory comes back whole, so the
+// folder is scanned from elsewhere, and the save builds its paths wide and
+// works.
+TEST_F(Win32FileSystemTest, ScansAndSavesInAFolderWhoseNameTheAnsiCodePageCannotSpell) {
   const std::wstring folder = std::wstring(dir_.begin(), dir_.end()) + L"\\\u0414\u043e\u043c";
   BOOL lossy = FALSE;
   char spelled[MAX_PATH];
@@ -223,7 +225,10 @@ TEST_F(Win32FileSystemTest, SavesInAFolderWhoseNameTheAnsiCodePageCannotSpell) {
     }
   } remove{folder, dir_};
   ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str())) << GetLastError();
+  const std::string here = fs_.CurrentDirectory();
   Replace("kel.ini", "1\r\na.kel\r\n");
+  fs_.SetCurrentDirectory(dir_);
+  EXPECT_EQ(CodeOf([&] { EXPECT_EQ(ScanDirectory(fs_, here, "*.ini"), NameList{"kel.ini"}); }), 0);
   Replace("kel.ini", "0\r\n");
   HANDLE file = CreateFileW((folder + L"\\kel.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);

@@ -7,9 +7,10 @@
 #   kelini_test.sh KELINI_EXE MESSAGE_BOX_PROBE_EXE SKIN_LAYOUT_EXE PREFIX_DIR CASE
 #
 # Cases: save, drag, missing, about, readonly, held, close, about-close,
-# error-box-close, end-session, and the shortcut's start-up show requests
-# minimized and maximized. "readonly" runs through as_user.sh, with that
-# user's prefix in wine-user beside PREFIX_DIR.
+# error-box-close, end-session, the shortcut's start-up show requests
+# minimized and maximized, and unspellable-folder (save's steps in a folder
+# whose name the ANSI code page cannot spell). "readonly" runs through
+# as_user.sh, with that user's prefix in wine-user beside PREFIX_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 kelini=$1 probe=$2 skin_layout=$3 prefix=$4 case=$5
@@ -34,8 +35,15 @@ read -r kAboutWidth kAboutHeight <<<"${E2E_LAYOUT[about-client]}"
 read -r ok_x ok_y <<<"${E2E_LAYOUT[ok-button]}"
 
 # The game folder: a mount file naming a.kel and b.kel, and the package files
-# b.kel and c.kel.
+# b.kel and c.kel. For "unspellable-folder" its name has letters that Wine's
+# ANSI code page (1252, which it takes from C.UTF-8) cannot spell, as a Polish
+# or Cyrillic user folder on a Western Windows has; Wine reads the Linux name
+# as UTF-8 in that locale.
 game=$E2E_TMP/game
+if [ "$case" = unspellable-folder ]; then
+  game=$E2E_TMP/gra-łódź-игры
+  export LC_ALL=C.UTF-8
+fi
 mkdir -p "$game"
 printf '2\r\na.kel\r\nb.kel\r\n' >"$game/kel.ini"
 touch "$game/b.kel" "$game/c.kel"
@@ -187,7 +195,7 @@ case $case in
   *) start_kelini ;;
 esac
 case $case in
-  save)
+  save | unspellable-folder)
     read -r MX MY < <(wait_window "$kMainWidth" "$kMainHeight")
     expect_tick 0
     # The skin: the background picture's own pixels where no control lies.
