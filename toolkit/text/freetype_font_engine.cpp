@@ -21,16 +21,18 @@
 // left to right: no shaping, so joined scripts (Arabic) show their isolated
 // forms and right-to-left text runs left to right.
 //
-// The default family's regular and bold faces are opened on a thread of the
-// engine's own, started when the engine is made, so that they load while the
-// program connects to the display and maps its first window; the first
-// measure or drawing waits for that thread to end. The thread takes no
-// signals: they stay with the program's own thread, which may be asleep
-// waiting for one. fontconfig's configuration is loaded only when a face or
-// a character the faces opened so far lack is asked for: with built-in
-// faces, a start whose texts they cover never loads it; without, the thread
-// loads it to find the faces and lets it go once they are open (its parsed
-// files and the cache files it maps).
+// The default family's regular and bold faces are opened before the first
+// measure or drawing. The built-in ones open at that first use. Without them
+// fontconfig's configuration must be parsed to find the faces (milliseconds),
+// so they are found and opened on a thread of the engine's own, started when
+// the engine is made, while the program connects to the display and maps its
+// first window; the first use waits for it to end, and the configuration is
+// let go once the faces are open (its parsed files and the cache files it
+// maps). That thread takes no signals: they stay with the program's own
+// thread, which may be asleep waiting for one. fontconfig's configuration is
+// otherwise loaded only when a face or a character the faces opened so far
+// lack is asked for: with built-in faces, a start whose texts they cover
+// never loads it.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <malloc.h>
@@ -194,6 +196,12 @@ class SignalsBlocked {
 class FreeTypeFontEngine : public FontEngine {
  public:
   FreeTypeFontEngine() {
+    if (!BuiltInRegularFace().empty()) {
+      // The built-in faces open in a fraction of a millisecond: at the first
+      // use, on the program's own thread, which stays the only one.
+      loading_ = std::async(std::launch::deferred, [this] { Load(); });
+      return;
+    }
 #ifdef M_ARENA_MAX
     // One heap for both threads (glibc gives a second thread a heap of its
     // own): what the load frees is reused by the program's later allocations
@@ -248,7 +256,7 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
  private:
-  // On the loading thread: the library, and the files and faces of the
+  // Before the first use: the library, and the files and faces of the
   // default family, regular and bold; a configuration loaded to find them
   // goes.
   void Load() {
