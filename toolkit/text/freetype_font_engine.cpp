@@ -21,18 +21,17 @@
 // left to right: no shaping, so joined scripts (Arabic) show their isolated
 // forms and right-to-left text runs left to right.
 //
-// The default family's regular and bold faces are opened before the first
-// measure or drawing. The built-in ones open at that first use. Without them
-// fontconfig's configuration must be parsed to find the faces (milliseconds),
-// so they are found and opened on a thread of the engine's own, started when
-// the engine is made, while the program connects to the display and maps its
-// first window; the first use waits for it to end, and the configuration is
-// let go once the faces are open (its parsed files and the cache files it
-// maps). That thread takes no signals: they stay with the program's own
-// thread, which may be asleep waiting for one. fontconfig's configuration is
-// otherwise loaded only when a face or a character the faces opened so far
-// lack is asked for: with built-in faces, a start whose texts they cover
-// never loads it.
+// The default family's regular and bold faces are opened, and the hinter's
+// analysis of each made, on a thread of the engine's own, started when the
+// engine is made, so that they load while the program connects to the
+// display and maps its first window; the first measure or drawing waits for
+// that thread to end. Without built-in faces the thread also parses
+// fontconfig's configuration to find them, and lets it go once they are open
+// (its parsed files and the cache files it maps). The thread takes no
+// signals: they stay with the program's own thread, which may be asleep
+// waiting for one. fontconfig's configuration is otherwise loaded only when
+// a face or a character the faces opened so far lack is asked for: with
+// built-in faces, a start whose texts they cover never loads it.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <malloc.h>
@@ -196,12 +195,6 @@ class SignalsBlocked {
 class FreeTypeFontEngine : public FontEngine {
  public:
   FreeTypeFontEngine() {
-    if (!BuiltInRegularFace().empty()) {
-      // The built-in faces open in a fraction of a millisecond: at the first
-      // use, on the program's own thread, which stays the only one.
-      loading_ = std::async(std::launch::deferred, [this] { Load(); });
-      return;
-    }
 #ifdef M_ARENA_MAX
     // One heap for both threads (glibc gives a second thread a heap of its
     // own): what the load frees is reused by the program's later allocations
@@ -256,13 +249,21 @@ class FreeTypeFontEngine : public FontEngine {
   }
 
  private:
-  // Before the first use: the library, and the files and faces of the
-  // default family, regular and bold; a configuration loaded to find them
-  // goes.
+  // On the loading thread: the library, and the files and faces of the
+  // default family, regular and bold, analysed by the hinter; a
+  // configuration loaded to find them goes.
   void Load() {
     FT_Init_FreeType(&library_);
     const FontStyle default_font;
     for (bool bold : {false, true}) FaceOf(FileFor(default_font.name, bold));
+    // The hinter analyses a face (its blue zones, its scripts) when a first
+    // glyph of it is loaded, whatever its size: done here, it is off the
+    // program's way.
+    for (bool bold : {false, true}) {
+      FontStyle font;
+      font.bold = bold;
+      if (SizedFace* face = SizedFaceFor(font)) face->GlyphFor(U'o');
+    }
     if (config_ != nullptr) FcConfigDestroy(config_);
     config_ = nullptr;
   }
@@ -284,6 +285,11 @@ class FreeTypeFontEngine : public FontEngine {
 
   SizedFace* FaceFor(const FontStyle& font) {
     Ready();
+    return SizedFaceFor(font);
+  }
+
+  // The face for `font`, made once; FaceFor without the wait, for the load.
+  SizedFace* SizedFaceFor(const FontStyle& font) {
     auto key = std::make_tuple(font.name, font.line_height, font.bold);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second.get();
