@@ -10,7 +10,7 @@
 #include "mountlist/mount_file.h"
 #include "platform/end_request.h"
 #include "platform/exception.h"
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 
 namespace mountlist {
 platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 
 namespace platform {
 namespace {

@@ -41,7 +41,7 @@
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/in_place_file.h"
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 #include "platform/posix/posix_io.h"
 #include "platform/renaming_file.h"
 

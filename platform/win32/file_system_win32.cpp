@@ -23,7 +23,7 @@
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/in_place_file.h"
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 #include "platform/renaming_file.h"
 #include "platform/win32/win32_io.h"
 

@@ -15,7 +15,7 @@
 #include "mountlist/mount_list.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 #include "tests/testutil/temp_folder.h"
 
 namespace {
