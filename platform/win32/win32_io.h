@@ -21,7 +21,7 @@ using WriteFunction = BOOL(WINAPI*)(HANDLE file, LPCVOID data, DWORD n, LPDWORD 
 
 // Writes all n bytes to `file`, going on after a write that reports success
 // for fewer bytes (a filling disk does that). Raises the I/O error of the
-// first failed call, and 112 (disk full) for a call that writes nothing.
+// first failed call, and kDiskFull for a call that writes nothing.
 // `write_fn` stands in for WriteFile in tests.
 void WriteAll(HANDLE file, const char* data, size_t n, WriteFunction write_fn = nullptr);
 
