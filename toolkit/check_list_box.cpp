@@ -141,11 +141,8 @@ void TCheckListBox::InvalidateRow(int i) {
 }
 
 int TCheckListBox::RowAt(int y) const {
-  const int offset = y - RowsRect().top;
-  const int height = ItemHeight();
   // Rounded down, also above the first row.
-  const int rows = offset >= 0 ? offset / height : -((height - 1 - offset) / height);
-  return top_index_ + rows;
+  return top_index_ + FloorDiv(y - RowsRect().top, ItemHeight());
 }
 
 void TCheckListBox::EntryAdded() { Invalidate(); }

@@ -84,11 +84,6 @@ struct SdlState {
   WindowHandle captured = 0;
 };
 
-// `value` / `divisor`, rounded towards minus infinity.
-int FloorDiv(int value, int divisor) {
-  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
 // Why there is no display, for the console.
 std::string NoDisplayMessage() {
   const char* display = std::getenv("DISPLAY");
