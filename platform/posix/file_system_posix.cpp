@@ -20,7 +20,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_system.h"
-#include "platform/posix/find_files_posix.h"
+#include "platform/find_files.h"
 #include "platform/posix/open_file_posix.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/replacing_file_posix.h"
@@ -107,7 +107,7 @@ class PosixFileSystem : public FileSystem {
     if (::chdir(dir.c_str()) != 0) RaiseErrno(errno);
   }
 
-  NameList FindFiles(const std::string& mask) override { return posix::FindFiles(mask); }
+  NameList FindFiles(const std::string& mask) override { return FindFilesInCurrentDirectory(mask); }
 };
 
 }  // namespace

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "platform/posix/find_files_posix.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -10,10 +8,13 @@
 
 #include "platform/file_name_rules.h"
 #include "platform/file_system.h"
+#include "platform/find_files.h"
 #include "platform/posix/posix_io.h"
 
-namespace platform::posix {
+namespace platform {
 namespace {
+
+using posix::RaiseErrno;
 
 // A name that holds CR or the end-of-data mark cannot be one line of a text
 // file (nor of the mount file), so it is not offered. Windows names cannot
@@ -37,7 +38,7 @@ bool IsRegularFile(const dirent& entry) {
 
 }  // namespace
 
-NameList FindFiles(const std::string& mask) {
+NameList FindFilesInCurrentDirectory(const std::string& mask) {
   DIR* dir = ::opendir(".");
   if (dir == nullptr) RaiseErrno(errno);
   NameList names;
@@ -61,4 +62,4 @@ NameList FindFiles(const std::string& mask) {
   return names;
 }
 
-}  // namespace platform::posix
+}  // namespace platform
