@@ -64,8 +64,8 @@ struct Place {
 // one before without following links (a link is read and its parts taken in
 // its place), so a folder renamed or replaced by a link meanwhile cannot lead
 // the save anywhere else. Never leaves the game folder: a link that leads out
-// of it, by ".." or by a full path elsewhere, is refused (5), whether or not
-// its target exists. Raises 2 for a folder on the way that does not exist.
+// of it, by ".." or by a full path elsewhere, is refused (kAccessDenied), whether or not
+// its target exists. Raises kFileNotFound for a folder on the way that does not exist.
 Place FindBeneathCurrentDirectory(const std::string& path, const std::string& current_directory);
 
 enum class Lock { kTaken, kHeldElsewhere, kUnsupported };
@@ -75,16 +75,16 @@ enum class Lock { kTaken, kHeldElsewhere, kUnsupported };
 // process however that ends.
 Lock TryLockWholeFile(int fd, short type);
 
-// As TryLockWholeFile; raises 32 when another open of the file holds a
+// As TryLockWholeFile; raises kSharingViolation when another open of the file holds a
 // conflicting lock. File systems without locking are used unlocked.
 void LockWholeFile(int fd, short type);
 
 // Opens the regular file `name` in the folder `dir` (AT_FDCWD: the current
 // directory) with `flags`, following links unless they hold O_NOFOLLOW.
-// Anything else of that name, a FIFO, a device or a socket, is refused (5)
+// Anything else of that name, a FIFO, a device or a socket, is refused (kAccessDenied)
 // before it is opened, so that nothing can block or be read without end, and
 // so is a folder. Where nothing of that name exists: invalid when
-// `may_be_missing`, otherwise raises 2.
+// `may_be_missing`, otherwise raises kFileNotFound.
 Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing = false);
 
 // OpenRegularAt in the current directory.
