@@ -32,8 +32,9 @@ class MountFileReader {
   ~MountFileReader();
 
   // Opens the existing mount file for reading, at its first byte. Never
-  // creates it. Raises 2 when it is absent, 5 when it is a folder, 32 while
-  // another program writes it.
+  // creates it. Raises platform::kFileNotFound when it is absent,
+  // kAccessDenied when it is a folder, kSharingViolation while another program
+  // writes it.
   void Open();
   // The bytes from the read position up to the next CR or end-of-file mark,
   // which stays unread.
@@ -72,16 +73,16 @@ class MountFileWriter {
   // Without a completed Close, the mount file keeps its old bytes.
   ~MountFileWriter();
 
-  // Starts a new content for the mount file (created when absent). Raises 5
-  // for a read-only file or a folder, 32 while another program reads or writes
-  // it; the file is left as it was.
+  // Starts a new content for the mount file (created when absent). Raises
+  // platform::kAccessDenied for a read-only file or a folder, kSharingViolation
+  // while another program reads or writes it; the file is left as it was.
   void Open();
   // The decimal digits of n, a '-' before them when negative, then CR LF.
   void WriteNumberLine(int32_t n);
   // The bytes of text exactly as they are, then CR LF.
   void WriteTextLine(std::string_view text);
   // Writes out what waits in the buffer and puts the new content in place, on
-  // stable storage. A failure of any write (112 for a full disk) raises, and
+  // stable storage. A failure of any write (platform::kDiskFull for a full disk) raises, and
   // the mount file then holds its old bytes; the file is released either way.
   void Close();
 

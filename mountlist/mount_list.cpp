@@ -10,13 +10,9 @@
 #include "mountlist/mount_file.h"
 #include "platform/end_request.h"
 #include "platform/exception.h"
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 
 namespace mountlist {
-platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory) {
-  return platform::ScanDirectory(fs, directory, kPackageMask);
-}
-
 namespace {
 
 // A hash of `text` with a to z folded: texts that match hash alike.
@@ -31,10 +27,11 @@ uint64_t FoldedHash(std::string_view text) {
 
 // The entries of a list found by their text with a to z folded: a table of
 // entry indices, each text compared where the list keeps it, so that no
-// text is copied.
+// text is copied. The table is at most three quarters full: made with room
+// for `capacity` entries, it doubles (and places every entry again) when an
+// Insert would pass that, so a probe always ends at an empty slot.
 class FoldedIndex {
  public:
-  // Room for `capacity` entries without growing.
   FoldedIndex(const MountList& list, size_t capacity) : list_(list) {
     size_t slots = 16;
     while (slots < capacity + capacity / 3 + 1) slots *= 2;
@@ -49,16 +46,33 @@ class FoldedIndex {
     }
   }
 
+  // Adds `entry`, whose text's hash is `hash`.
   void Insert(int entry, uint64_t hash) {
-    size_t at = hash & (slots_.size() - 1);
-    while (slots_[at] != kEmpty) at = (at + 1) & (slots_.size() - 1);
-    slots_[at] = static_cast<uint32_t>(entry);
+    if ((size_ + 1) * 4 > slots_.size() * 3) Grow();
+    Place(static_cast<uint32_t>(entry), hash);
+    ++size_;
   }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  void Place(uint32_t entry, uint64_t hash) {
+    size_t at = hash & (slots_.size() - 1);
+    while (slots_[at] != kEmpty) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = entry;
+  }
+
+  void Grow() {
+    std::vector<uint32_t> old(slots_.size() * 2, kEmpty);
+    old.swap(slots_);
+    for (uint32_t entry : old) {
+      if (entry != kEmpty) Place(entry, FoldedHash(list_.Text(static_cast<int>(entry))));
+    }
+  }
+
   const MountList& list_;
   std::vector<uint32_t> slots_;
+  size_t size_ = 0;
 };
 
 }  // namespace

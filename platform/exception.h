@@ -48,7 +48,7 @@ class EInOutError : public Exception {
   int code_;
 };
 
-// The message for an I/O error code: "File not found" for 2, ..., and
+// The message for an I/O error code: "File not found" for kFileNotFound, ..., and
 // "I/O error %d" with the code for every code not in the table.
 std::string IoErrorMessage(int code);
 

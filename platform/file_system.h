@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // OS services under everything: the mount file's bytes, the current directory
-// and the directory search. One implementation file per OS, picked by CMake.
-// Every operation either completes or raises EInOutError with the OS's failure
-// mapped onto the Windows codes (2 not found, 3 path not found, 4 too many open
-// files, 5 access denied, 32 sharing conflict, 112 disk full, ...).
+// and the directory search (the order of names is platform/collation.h's, the
+// sorted scan platform/scan_directory.h's). One implementation file per OS,
+// picked by CMake. Every operation either completes or raises EInOutError
+// with the OS's failure mapped onto the codes of platform/exception.h
+// (kFileNotFound, kPathNotFound, kTooManyOpenFiles, kAccessDenied,
+// kSharingViolation, kDiskFull, ...).
 #ifndef KELINI_PLATFORM_FILE_SYSTEM_H_
 #define KELINI_PLATFORM_FILE_SYSTEM_H_
 
@@ -33,7 +35,7 @@ class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
   // Reads up to n bytes into buf; returns how many, 0 at the end of the data.
-  // Raises the I/O error when the read fails, and 5 when the file holds more
+  // Raises the I/O error when the read fails, and kAccessDenied when the file holds more
   // than its size said (a system file whose size is not its content).
   virtual size_t Read(char* buf, size_t n) = 0;
   // Releases the file. Called at most once; the destructor releases it too.
@@ -64,19 +66,19 @@ class FileSystem {
   static FileSystem& Default();
 
   // Opens the existing file `name` (relative to the current directory) for
-  // reading. Never creates a file. Raises 2 when it does not exist, 5 when it
-  // is a folder or anything but a regular file (a device, a FIFO), 32 while
-  // another program writes it, 223 when it is larger than
-  // kReadableFileSizeLimit. Where names are case sensitive, a bare name that
-  // does not exist stands for the one entry of the current directory spelled
-  // the same in other letter case, if exactly one is.
+  // reading. Never creates a file. Raises kFileNotFound when it does not
+  // exist, kAccessDenied when it is a folder or anything but a regular file (a
+  // device, a FIFO), kSharingViolation while another program writes it,
+  // kFileTooLarge when it is larger than kReadableFileSizeLimit. Where names are case sensitive, a
+  // bare name that does not exist stands for the one entry of the current directory spelled the
+  // same in other letter case, if exactly one is.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
 
   // Starts writing a new content for `name`, creating it if absent (as a
   // normal file), or keeping its name, permissions, owner and group and, for
-  // a symbolic link, the link. The name is found as OpenForReading finds it. Refuses (5) a
-  // read-only file (where files have no such attribute: one without any write
-  // permission bit, even for an administrator) or a folder, (32) one another
+  // a symbolic link, the link. The name is found as OpenForReading finds it. Refuses
+  // (kAccessDenied) a read-only file (where files have no such attribute: one without any write
+  // permission bit, even for an administrator) or a folder, (kSharingViolation) one another
   // program is reading or writing; a refusal leaves the file as it was.
   virtual std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) = 0;
 
@@ -99,19 +101,6 @@ class FileSystem {
   // lacks.
   virtual NameList FindFiles(const std::string& mask) = 0;
 };
-
-// Orders names as the user's sorted lists do: the user's locale, ignoring
-// letter case, ties broken by bytes so the order is stable. <0, 0, >0.
-int CompareNamesForList(std::string_view a, std::string_view b);
-
-// Sorts `names` into CompareNamesForList's order, faster than sorting with
-// it; what it needs for that is freed before it returns.
-void SortNamesForList(NameList& names);
-
-// The files of `dir` (spelled as FileSystem::CurrentDirectory spells it) that
-// match `mask`, sorted by CompareNamesForList. Makes `dir` the current
-// directory first (raising the I/O error when it cannot).
-NameList ScanDirectory(FileSystem& fs, const std::string& dir, const std::string& mask);
 
 }  // namespace platform
 

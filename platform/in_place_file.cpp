@@ -31,39 +31,43 @@ void InPlaceFile::Commit() {
   committed_ = true;
 }
 
-// The new content, with a mark after it when it is shorter than the old one,
-// goes in one write where it fits in a page. A content of exactly a page over
-// a longer old one goes in as one page whose last byte is the mark in place
-// of its final LF (a lone CR ends a line as CR LF does), is cut to a page,
-// and then gets its LF. A longer one, where the old data ends within the
-// first page, first gets all but its first page written behind a mark that
-// ends the old data (old data of exactly a page first get theirs in place
-// of their last LF), then its first page in one write. Where both exceed a
-// page, it is written behind the old data and the front dropped; where the
-// file system cannot drop a front, the one write that puts it in place may
-// stop between two pages. An old tail beyond the new end lies behind the mark
-// until the truncate.
+// The new content goes over the old bytes by one of the roads below, chosen
+// by its size and the old data's against the page. An old tail beyond the
+// new end lies behind the mark until the truncate.
 void InPlaceFile::WriteOver() {
   const size_t size = content_.size();
   const bool shorter = size < old_bytes_.size();
   size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
+  // A content of exactly a page over a longer old one: one page whose last
+  // byte is the mark in place of its final LF (a lone CR ends a line as CR LF
+  // does), cut to a page, and then its LF.
   if (size == page_size_ && shorter && content_.ends_with("\r\n")) {
     WriteOnePageLessItsLastByte();
     return;
   }
   if (shorter) content_ += kEndOfDataMark;
   std::string_view bytes = content_;
+  // Old data of exactly a page first get their mark in place of their last
+  // LF, which makes them end within the first page.
   if (bytes.size() > page_size_ && old_end == page_size_) old_end = EndOldDataWithinFirstPage();
+  // Both exceed a page: the new content is written behind the old data and
+  // the front dropped.
   if (bytes.size() > page_size_ && old_end >= page_size_ &&
       WriteBehindThenDropFront(old_end, size)) {
     return;
   }
+  // Longer than a page where the old data end within the first: all but its
+  // first page behind a mark that ends the old data, then its first page.
   if (bytes.size() > page_size_ && old_end < page_size_) {
     MarkOldEnd(old_end);
     steps_->WriteAt(bytes.data() + page_size_, bytes.size() - page_size_, page_size_);
     steps_->Sync();
     bytes = bytes.substr(0, page_size_);
   }
+  // Then, and on every other road, the front in one write: the whole new
+  // content (with a mark after it when it is shorter than the old one) where
+  // it fits in a page; where it does not and the file system cannot drop a
+  // front, this one write may stop between two pages.
   head_started_ = true;
   steps_->WriteAt(bytes.data(), bytes.size(), 0);
   if (shorter) {

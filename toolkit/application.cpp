@@ -9,7 +9,7 @@
 namespace toolkit {
 
 TApplication::TApplication(Backend& backend, FontEngine& fonts)
-    : backend_(backend), fonts_(fonts) {}
+    : backend_(backend), fonts_(fonts), pointer_(backend) {}
 
 TApplication::~TApplication() {
   for (TForm* form : std::vector<TForm*>(forms_)) form->Hide();
@@ -37,7 +37,7 @@ void TApplication::RegisterForm(TForm* form) { forms_.push_back(form); }
 
 void TApplication::UnregisterForm(TForm* form) {
   std::erase(forms_, form);
-  CancelCaptureIn(*form);
+  pointer_.CancelIn(*form);
   if (active_form_ == form) active_form_ = nullptr;
   if (focus_record_ == form) focus_record_ = nullptr;
   std::replace(focus_stack_.begin(), focus_stack_.end(), form, static_cast<TForm*>(nullptr));
@@ -56,16 +56,16 @@ void TApplication::Run() {
   if (main_form_ == nullptr) return;
   running_ = true;
   try {
-    switch (backend_.StartupShowRequest()) {
+    const StartupShow show = backend_.StartupShowRequest();
+    switch (show) {
       case StartupShow::kMinimizedNoActivate:
         main_form_->HandleNeeded();
         backend_.Minimize(main_form_->Handle());
         break;
       case StartupShow::kMaximized:
-        main_form_->maximized_ = true;
-        [[fallthrough]];
       case StartupShow::kNormal:
         main_shown_ = true;
+        if (show == StartupShow::kMaximized) main_form_->SetMaximized();
         main_form_->Show();
         // Its first frame at once, before the window manager's messages
         // about the new window (which cost the display system round trips):
@@ -163,7 +163,7 @@ void TApplication::Guard(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-  CancelCapture();
+  pointer_.Cancel();
   if (dynamic_cast<const platform::EAbort*>(&error) != nullptr) return;
   ShowErrorText(ErrorBoxText(error.what()));
 }
@@ -231,31 +231,6 @@ void TApplication::FocusLeft(TForm* form) {
   if (active_form_ != form) return;
   active_form_ = nullptr;
   if (TControl* control = form->ActiveControl()) control->FocusChanged();
-}
-
-void TApplication::SetCapture(TControl* control, bool click_armed) {
-  capture_ = control;
-  click_armed_ = click_armed;
-  backend_.CapturePointer(control->Form().Handle());
-}
-
-bool TApplication::ReleaseCapture() {
-  const bool click = click_armed_;
-  capture_ = nullptr;
-  click_armed_ = false;
-  backend_.ReleasePointer();
-  return click;
-}
-
-void TApplication::CancelCapture() {
-  if (capture_ == nullptr) return;
-  TControl* control = capture_;
-  ReleaseCapture();
-  control->CancelMode();
-}
-
-void TApplication::CancelCaptureIn(const TForm& form) {
-  if (capture_ != nullptr && &capture_->Form() == &form) CancelCapture();
 }
 
 std::vector<TForm*> TApplication::DisableWindows() {

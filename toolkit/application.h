@@ -17,6 +17,7 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/font.h"
 #include "toolkit/form.h"
+#include "toolkit/pointer_capture.h"
 
 namespace toolkit {
 
@@ -85,11 +86,9 @@ class TApplication {
   // The toolkit's own error box while one is up, else none.
   TErrorBox* ErrorBox() const { return error_box_; }
 
-  // Takes the pointer capture away from whatever control holds it.
-  void CancelCapture();
-  // The same, when a control of `form` holds it.
-  void CancelCaptureIn(const TForm& form);
-  TControl* Capture() const { return capture_; }
+  // The pointer capture every form's routing shares.
+  PointerCapture& Pointer() { return pointer_; }
+  const PointerCapture& Pointer() const { return pointer_; }
 
   // The modal section of a form shown modally and of an error box: remembers
   // the active form, saves the focus record (and names `modal` in it, when
@@ -97,6 +96,10 @@ class TApplication {
   // re-enables them, puts the focus record back, and makes the remembered
   // form active again, unless `body` returned false (the user had gone to
   // another program meanwhile) or the form is gone, hidden or disabled.
+  // When `body` raises, none of that is undone and the error passes on: the
+  // only errors that leave a body end the run (the end of the session, or
+  // one raised before any message was handled), so no window is left to
+  // re-enable.
   void RunModal(TForm* modal, const std::function<bool()>& body);
   // The nested loop of a modal section: handles messages, waiting for each,
   // while `result` gives kMrNone, and returns what it then gives. Once the
@@ -107,8 +110,16 @@ class TApplication {
   Backend& GetBackend() const { return backend_; }
   FontEngine& Fonts() const { return fonts_; }
 
+  // What forms tell the application. A form registers itself while it
+  // lives (its constructor and destructor do), and tells when the focus
+  // enters its window (shown with activation, or the window's focus-in
+  // message) and leaves it (hidden, or the window's focus-out message).
+  void RegisterForm(TForm* form);
+  void UnregisterForm(TForm* form);
+  void FocusEntered(TForm* form);
+  void FocusLeft(TForm* form);
+
  private:
-  friend class TForm;
   // Thrown through every handler to end the program at once.
   struct SessionEnded {};
   // What the queue gave: a message for a window, the quit message, or
@@ -120,8 +131,6 @@ class TApplication {
   };
 
   void AdoptForm(std::unique_ptr<TForm> form);
-  void RegisterForm(TForm* form);
-  void UnregisterForm(TForm* form);
   TForm* FormOf(WindowHandle window) const;
   // The next message; with `wait`, never kNothing.
   Message NextMessage(bool wait);
@@ -129,12 +138,6 @@ class TApplication {
   bool HandleNext(bool wait);
   void Dispatch(const BackendEvent& event);
   void PaintAll();
-  void FocusEntered(TForm* form);
-  void FocusLeft(TForm* form);
-  void SetCapture(TControl* control, bool click_armed);
-  // Ends the capture at the left button's release; true when that release
-  // is a click (see click_armed_).
-  bool ReleaseCapture();
   // Disables every visible, enabled form and returns them.
   std::vector<TForm*> DisableWindows();
   void EnableWindows(const std::vector<TForm*>& forms);
@@ -157,11 +160,7 @@ class TApplication {
   bool terminated_ = false;
   bool main_shown_ = false;
   bool running_ = false;
-  TControl* capture_ = nullptr;
-  // Whether the left release that ends the capture clicks the control: not
-  // when the capture was taken by the second press of a double-click, which
-  // was the control's DblClick instead.
-  bool click_armed_ = false;
+  PointerCapture pointer_;
 };
 
 }  // namespace toolkit

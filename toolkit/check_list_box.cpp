@@ -140,6 +140,11 @@ void TCheckListBox::InvalidateRow(int i) {
                  .Intersect(rows));
 }
 
+int TCheckListBox::RowAt(int y) const {
+  // Rounded down, also above the first row.
+  return top_index_ + FloorDiv(y - RowsRect().top, ItemHeight());
+}
+
 void TCheckListBox::EntryAdded() { Invalidate(); }
 
 void TCheckListBox::MouseDown(MouseButton button, uint32_t, int x, int y, int) {
@@ -161,7 +166,7 @@ void TCheckListBox::MouseDown(MouseButton button, uint32_t, int x, int y, int) {
   }
   const Rect rows = RowsRect();
   if (!rows.Contains({x, y})) return;
-  const int row = top_index_ + (y - rows.top) / ItemHeight();
+  const int row = RowAt(y);
   if (row >= Items.Count()) return;
   if (button == MouseButton::kLeft) {
     SetItemIndex(row);
@@ -178,10 +183,8 @@ void TCheckListBox::MouseUp(MouseButton button, uint32_t, int, int) {
 void TCheckListBox::MouseMove(uint32_t shift, int x, int y) {
   TControl::MouseMove(shift, x, y);
   if (selecting_ && Items.Count() > 0) {
-    const Rect rows = RowsRect();
-    const int under = top_index_ + (y - rows.top) / ItemHeight() - (y < rows.top ? 1 : 0);
     const int last_shown = std::min(Items.Count(), top_index_ + VisibleRows()) - 1;
-    SetItemIndex(std::clamp(under, top_index_, last_shown));
+    SetItemIndex(std::clamp(RowAt(y), top_index_, last_shown));
     return;
   }
   if (thumb_grab_ < 0) return;

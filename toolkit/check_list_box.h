@@ -70,6 +70,10 @@ class TCheckListBox : public TControl {
   // The client area (inside the frame, without the scroll bar), in control
   // coordinates.
   Rect RowsRect() const;
+  // The entry whose row holds `y` (control coordinates), counting rows above
+  // and below the client area on from the shown ones; may lie outside the
+  // list (below 0, or Count() and on).
+  int RowAt(int y) const;
   // The list's background; silver by default.
   toolkit::Color Color() const { return color_; }
   void SetColor(toolkit::Color color);

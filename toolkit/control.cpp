@@ -34,7 +34,8 @@ void TControl::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   form_.Invalidate(bounds_);
-  if (!visible_ && form_.Application().Capture() == this) form_.Application().CancelCapture();
+  PointerCapture& pointer = form_.Application().Pointer();
+  if (!visible_ && pointer.Holder() == this) pointer.Cancel();
 }
 
 void TControl::SetEnabled(bool enabled) {

@@ -25,6 +25,7 @@ class TErrorBox : public TForm {
   // Presses OK.
   void Dismiss();
   bool Dismissed() const { return dismissed_; }
+  bool TracksFocus() const override { return false; }
 
   // Shows the box and handles messages until it is dismissed or the program
   // terminates.
@@ -32,7 +33,6 @@ class TErrorBox : public TForm {
 
  protected:
   void KeyDown(Key key, uint32_t shift) override;
-  bool TracksFocus() const override { return false; }
 
  private:
   std::string text_;

@@ -117,7 +117,7 @@ void TForm::ShowWindow(bool activate) {
 void TForm::Hide() {
   if (!visible_) return;
   visible_ = false;
-  application_.CancelCaptureIn(*this);
+  application_.Pointer().CancelIn(*this);
   application_.GetBackend().HideWindow(handle_);
   application_.FocusLeft(this);
 }
@@ -126,7 +126,7 @@ int TForm::ShowModal() {
   if (visible_ || !enabled_ || modal_) {
     throw platform::EInvalidOperation("Cannot make a visible window modal");
   }
-  application_.CancelCapture();
+  application_.Pointer().Cancel();
   modal_ = true;
   application_.RunModal(this, [this] {
     ShowWindow(/*activate=*/true);
@@ -157,7 +157,7 @@ void TForm::Close() {
 void TForm::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (!enabled_) application_.CancelCaptureIn(*this);
+  if (!enabled_) application_.Pointer().CancelIn(*this);
   if (handle_ != 0) application_.GetBackend().SetEnabled(handle_, enabled_);
 }
 
@@ -187,15 +187,26 @@ void TForm::KeyDown(Key key, uint32_t shift) {
   if (TControl* control = ActiveControl()) control->KeyDown(key, shift);
 }
 
+bool TForm::TakesInput(const BackendEvent& event) const {
+  using Type = BackendEvent::Type;
+  const bool input = IsPointerInput(event.type) || event.type == Type::kKeyDown ||
+                     event.type == Type::kCloseRequest;
+  if (!input || (visible_ && enabled_)) return true;
+  // The one that passes: the main window's close request ends the program
+  // also from under a modal showing or an error box, which disable it.
+  return event.type == Type::kCloseRequest && this == application_.MainForm();
+}
+
 void TForm::HandleEvent(const BackendEvent& event) {
   using Type = BackendEvent::Type;
+  if (!TakesInput(event)) return;
   if (IsPointerInput(event.type)) {
     HandleMouse(event);
     return;
   }
   switch (event.type) {
     case Type::kKeyDown:
-      if (visible_ && enabled_) KeyDown(event.key, event.shift);
+      KeyDown(event.key, event.shift);
       break;
     case Type::kFocusIn:
       application_.FocusEntered(this);
@@ -204,9 +215,7 @@ void TForm::HandleEvent(const BackendEvent& event) {
       application_.FocusLeft(this);
       break;
     case Type::kCloseRequest:
-      // The main form's also while disabled: it ends the program from under
-      // a modal showing or an error box.
-      if (enabled_ || this == application_.MainForm()) Close();
+      Close();
       break;
     case Type::kExposed:
       if (visible_ && !frame_.Empty()) {
@@ -225,9 +234,8 @@ void TForm::HandleEvent(const BackendEvent& event) {
 }
 
 void TForm::HandleMouse(const BackendEvent& event) {
-  if (!visible_ || !enabled_) return;
-  TApplication& app = application_;
-  TControl* capture = app.Capture();
+  PointerCapture& pointer = application_.Pointer();
+  TControl* capture = pointer.Holder();
   if (capture != nullptr && &capture->Form() != this) return;
   const Point p{event.x, event.y};
   TControl* target = capture != nullptr ? capture : ControlAt(p);
@@ -242,14 +250,14 @@ void TForm::HandleMouse(const BackendEvent& event) {
         // Presses pair up: the second, fourth, ... of a quick series are
         // double-clicks, the others plain presses.
         const bool double_click = event.clicks >= 2 && event.clicks % 2 == 0;
-        if (capture == nullptr) app.SetCapture(target, !double_click);
+        if (capture == nullptr) pointer.Take(target, !double_click);
         if (double_click) target->DblClick();
       }
       target->MouseDown(event.button, event.shift, x, y, event.clicks);
       break;
     case BackendEvent::Type::kMouseUp: {
       bool click = false;
-      if (event.button == MouseButton::kLeft && capture == target) click = app.ReleaseCapture();
+      if (event.button == MouseButton::kLeft && capture == target) click = pointer.Release();
       if (click && target->BoundsRect().Contains(p)) target->Click();
       target->MouseUp(event.button, event.shift, x, y);
       break;

@@ -4,8 +4,10 @@
 // controls in creation order, windowed controls above them all) and routes
 // the pointer: the topmost visible, enabled control whose rectangle holds the
 // point gets the event; a left press on a control captures the pointer for it
-// until the left button is released; a click is a left release inside the
-// control that took the press.
+// until the left button is released (the application's PointerCapture, which
+// every form's routing shares); a click is a left release inside the control
+// that took the press. A hidden or disabled form drops all input in one gate
+// at the top of HandleEvent.
 #ifndef KELINI_TOOLKIT_FORM_H_
 #define KELINI_TOOLKIT_FORM_H_
 
@@ -19,6 +21,7 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/control.h"
 #include "toolkit/font.h"
+#include "toolkit/pointer_capture.h"
 
 namespace toolkit {
 
@@ -120,21 +123,30 @@ class TForm : public TObject {
   // The topmost visible, enabled control whose rectangle holds `p`, or none.
   TControl* ControlAt(Point p) const;
 
+  // What the application asks of its forms. HandleEvent handles one message
+  // for the form's window (the application's loop calls it inside the error
+  // guard); HandleNeeded makes the backend's window now, if there is none;
+  // SetMaximized makes the form fill the screen from its next showing (a
+  // launcher's request for the main window).
+  void HandleEvent(const BackendEvent& event);
+  void HandleNeeded();
+  void SetMaximized() { maximized_ = true; }
+  // Whether the focus entering this window changes the application's focus
+  // record (the toolkit's own error box leaves it alone).
+  virtual bool TracksFocus() const { return true; }
+
  protected:
   // Keys for the form itself; by default they go to the active control.
   virtual void KeyDown(Key key, uint32_t shift);
-  // Whether the focus entering this window changes the focus record (the
-  // toolkit's own error box leaves it alone).
-  virtual bool TracksFocus() const { return true; }
   // The main form carries the program's taskbar entry.
   virtual WindowOptions MakeWindowOptions() const;
 
  private:
-  friend class TApplication;
   void AddControl(std::unique_ptr<TControl> control);
-  void HandleNeeded();
   void ShowWindow(bool activate);
-  void HandleEvent(const BackendEvent& event);
+  // Whether `event` is input the form takes now: none while it is hidden or
+  // disabled, but for the main window's close request.
+  bool TakesInput(const BackendEvent& event) const;
   void HandleMouse(const BackendEvent& event);
   void Paint(const Rect& dirty);
   // frame_ is still the one to paint: the window's size and window, and the

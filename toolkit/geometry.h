@@ -7,6 +7,11 @@
 
 namespace toolkit {
 
+// `value` / `divisor` (divisor > 0), rounded towards minus infinity.
+inline int FloorDiv(int value, int divisor) {
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
 struct Point {
   int x = 0;
   int y = 0;

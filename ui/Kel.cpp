@@ -33,11 +33,7 @@ toolkit::TLabel* TForm1::AddLabel(const layout::LabelPlace& place, const std::st
 }
 
 TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
-  SetCaption("ZRK3 Kel Manager");
-  SetBorderStyle(toolkit::BorderStyle::kNone);
-  SetBorderIcons({});
-  SetClientWidth(layout::kMainClient.width);
-  SetClientHeight(layout::kMainClient.height);
+  MakeSkinnedWindow(*this, "ZRK3 Kel Manager", layout::kMainClient);
   SetFont({.name = "MS Sans Serif",
            .line_height = layout::kMainLineHeight,
            .color = toolkit::kColorWindowText});

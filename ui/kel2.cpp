@@ -11,11 +11,7 @@ namespace ui {
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(toolkit::TApplication& application) : TForm(application) {
-  SetCaption("Form2");
-  SetBorderStyle(toolkit::BorderStyle::kNone);
-  SetBorderIcons({});
-  SetClientWidth(layout::kAboutClient.width);
-  SetClientHeight(layout::kAboutClient.height);
+  MakeSkinnedWindow(*this, "Form2", layout::kAboutClient);
 
   Image1 = AddPicture(*this, layout::kAboutBackground, assets::AboutBackground());
   Image1->OnMouseMove = [this](toolkit::TObject* sender, uint32_t shift, int x, int y) {

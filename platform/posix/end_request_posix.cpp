@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/end_request.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <iterator>
+
+#include "platform/end_request.h"
 
 namespace platform {
 namespace {

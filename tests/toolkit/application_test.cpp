@@ -155,7 +155,7 @@ TEST_F(ApplicationTest, ModalShowingAndItsReturn) {
     EXPECT_TRUE(State(Other()).enabled);
     EXPECT_EQ(State(Other()).position, (Point{462, 359}));
     EXPECT_EQ(other_activations_, 1);
-    EXPECT_EQ(App().Capture(), nullptr);
+    EXPECT_EQ(App().Pointer().Holder(), nullptr);
     backend_.SetScreenSize({800, 600});  // later showings keep the position
   });
   backend_.Click(Main(), 5, 5);                           // the disabled main form takes nothing
@@ -346,7 +346,7 @@ TEST_F(ApplicationTest, AnErrorEndsThePointerCapture) {
   backend_.MoveMouse(Main(), 90, 90, kLeftButton);
   backend_.Then([&] {
     EXPECT_EQ(backend_.CapturedWindow(), 0u);
-    EXPECT_EQ(App().Capture(), nullptr);
+    EXPECT_EQ(App().Pointer().Holder(), nullptr);
   });
   DismissErrorBox(Key::kEscape);
   backend_.CloseRequest(Main());

@@ -154,7 +154,7 @@ TEST_F(RoutingTest, PressAndReleaseTable) {
     c.script(h_.backend, W());
     h_.Drain();
     EXPECT_EQ(log_, c.expected) << c.name;
-    EXPECT_EQ(h_.app.Capture(), nullptr) << c.name;
+    EXPECT_EQ(h_.app.Pointer().Holder(), nullptr) << c.name;
     EXPECT_EQ(h_.backend.CapturedWindow(), 0u) << c.name;
   }
 }

@@ -26,8 +26,8 @@
 //  - Focus in and out, close requests of the window manager, minimise and
 //    restore, expose.
 //  - End of session: SIGTERM, SIGINT or SIGHUP as kEndSession, whenever it arrives
-//    (see SignalGate). The loss of the X display ends the process at once
-//    with exit code 0 (OnDisplayLost).
+//    (see SignalGate, process_signals.h). The loss of the X display ends the
+//    process at once with exit code 0 (SetXErrorHandlers).
 //  - The desktop's whole-number scale (the Xft.dpi resource, read once from
 //    the display when the first window is made): windows are that many times
 //    their size, each framebuffer pixel a scale x scale block, and pointer
@@ -64,6 +64,7 @@
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
 #include "toolkit/backends/sdl/desktop_scale.h"
+#include "toolkit/backends/sdl/process_signals.h"
 
 namespace toolkit {
 namespace {
@@ -84,83 +85,6 @@ struct SdlState {
   std::unordered_map<WindowHandle, SDL_Window*> windows;
   WindowHandle captured = 0;
 };
-
-// Xlib ends the process with exit(1) when a display connection is lost, after
-// this handler; SDL's own connections (it holds a second one for waking its
-// wait) cannot be told otherwise, and SDL would spin on the dead one. So the
-// program ends here, at once and with code 0, as at the end of a session:
-// nothing is left to show, and nothing is pending to be saved, because every
-// file step runs to its end before the next display request.
-int OnDisplayLost(Display*) {
-  std::fflush(nullptr);
-  _exit(0);
-}
-
-// Xlib's default answer to a protocol error is exit(1). The errors that reach
-// here are races, such as SDL's wake-up message to a window destroyed a
-// moment before on SDL's other connection; the request is dropped, the
-// program goes on.
-int OnProtocolError(Display*, XErrorEvent*) { return 0; }
-
-volatile sig_atomic_t terminate_requested = 0;
-
-void OnTerminate(int) { terminate_requested = 1; }
-
-// The signals that end the session: SIGTERM, SIGINT, and SIGHUP (the terminal
-// the program was started from closed).
-constexpr int kTerminateSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// The terminate signals, taken by the program itself rather than by SDL, whose
-// handler only sets a flag that its wait on the X connection never sees. The
-// signals stay blocked except inside the one wait (ppoll), so one that comes
-// while the program is busy stays pending until it is taken here. A signal
-// the launcher left ignored stays ignored. Blocked from construction to the
-// end of the process, so that one arriving during shutdown does not end the
-// program with another code.
-class SignalGate {
- public:
-  SignalGate() {
-    sigemptyset(&taken_);
-    for (int signal : kTerminateSignals) {
-      struct sigaction old {};
-      sigaction(signal, nullptr, &old);
-      if (old.sa_handler != SIG_IGN) sigaddset(&taken_, signal);
-    }
-    sigprocmask(SIG_BLOCK, &taken_, &wait_mask_);
-    for (int signal : kTerminateSignals) sigdelset(&wait_mask_, signal);
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kTerminateSignals) {
-      if (sigismember(&taken_, signal)) sigaction(signal, &action, nullptr);
-    }
-  }
-
-  // True, once for each, when a terminate signal has come.
-  bool Take() {
-    if (terminate_requested) {
-      terminate_requested = 0;
-      return true;
-    }
-    const timespec now{0, 0};
-    return sigtimedwait(&taken_, nullptr, &now) > 0;
-  }
-
-  // Sleeps until `fd` (none when negative) is readable or a signal comes.
-  void Wait(int fd) const {
-    pollfd poll_fd{fd, POLLIN, 0};
-    ppoll(&poll_fd, fd < 0 ? 0 : 1, nullptr, &wait_mask_);
-  }
-
- private:
-  sigset_t taken_;
-  sigset_t wait_mask_;  // the mask inside the wait: the taken ones let through
-};
-
-// `value` / `divisor`, rounded towards minus infinity.
-int FloorDiv(int value, int divisor) {
-  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
 
 // Why there is no display, for the console.
 std::string NoDisplayMessage() {
@@ -260,8 +184,7 @@ class SdlBackend : public Backend {
     quit_ends_session_ = RunningSdlIsAtLeast(2, 0, 22);
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Before SDL_Init, so that SDL chains to them and restores them.
-    XSetIOErrorHandler(OnDisplayLost);
-    XSetErrorHandler(OnProtocolError);
+    SetXErrorHandlers();
     // A real X display or none: SDL's offscreen and dummy drivers show nothing.
     // Every SDL reads the driver from the environment (2.0.22 and later as
     // the fallback of their hint, which nothing sets).

@@ -2,8 +2,8 @@
 // Comparing file names the way the mount file and the file search do: only
 // the letters a to z have a case; every other byte, 0x80 to 0xFF included,
 // stands for itself.
-#ifndef KELINI_PLATFORM_NAMES_H_
-#define KELINI_PLATFORM_NAMES_H_
+#ifndef KELINI_PLATFORM_FILE_NAME_RULES_H_
+#define KELINI_PLATFORM_FILE_NAME_RULES_H_
 
 #include <cstdint>
 #include <string>
@@ -27,4 +27,4 @@ bool IsTemporaryName(std::string_view entry, std::string_view base);
 
 }  // namespace platform
 
-#endif  // KELINI_PLATFORM_NAMES_H_
+#endif  // KELINI_PLATFORM_FILE_NAME_RULES_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/names.h"
+#include "platform/file_name_rules.h"
 
 namespace platform {
 

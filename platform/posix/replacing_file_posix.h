@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The save on POSIX systems: a replacement written to a hidden temporary file
+// beside the file and renamed over it, and, where that cannot keep what the
+// file is, the file rewritten in place.
+#ifndef KELINI_PLATFORM_POSIX_REPLACING_FILE_POSIX_H_
+#define KELINI_PLATFORM_POSIX_REPLACING_FILE_POSIX_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform::posix {
+
+// FileSystem::OpenForReplacing on POSIX systems, for `name` relative to
+// `current_directory` (the game folder, which the save never leaves).
+std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
+                                              const std::string& current_directory);
+
+}  // namespace platform::posix
+
+#endif  // KELINI_PLATFORM_POSIX_REPLACING_FILE_POSIX_H_
