@@ -10,7 +10,7 @@
 #include "toolkit/application.h"
 #include "toolkit/backends/default_backend.h"
 #include "toolkit/bitmap.h"
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 #include "ui/Kel.h"
 #include "ui/kel2.h"
 

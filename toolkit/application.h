@@ -15,7 +15,7 @@
 
 #include "toolkit/backend.h"
 #include "toolkit/bitmap.h"
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 #include "toolkit/form.h"
 #include "toolkit/pointer_capture.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "toolkit/backend.h"
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 #include "toolkit/geometry.h"
 
 namespace toolkit {

@@ -20,7 +20,7 @@
 #include "toolkit/backend.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/control.h"
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 #include "toolkit/pointer_capture.h"
 
 namespace toolkit {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "toolkit/bitmap.h"
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 #include "toolkit/geometry.h"
 
 namespace toolkit {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The machine's FontEngine: line heights, widths, and pixels in a bitmap.
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 
 #include <gtest/gtest.h>
 

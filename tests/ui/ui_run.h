@@ -20,7 +20,7 @@
 #include "toolkit/application.h"
 #include "toolkit/backends/headless/headless_backend.h"
 #include "toolkit/bitmap.h"
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 
 namespace ui_test {
 

@@ -6,7 +6,7 @@
 #ifndef KELINI_TOOLKIT_BACKENDS_HEADLESS_FIXED_FONT_ENGINE_H_
 #define KELINI_TOOLKIT_BACKENDS_HEADLESS_FIXED_FONT_ENGINE_H_
 
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 
 namespace toolkit {
 

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <utility>
 
-#include "toolkit/font.h"
+#include "toolkit/fonts/font.h"
 
 namespace toolkit {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A build that draws with the installed faces (KELINI_SYSTEM_FONTS): none
 // built in.
-#include "toolkit/text/built_in_faces.h"
+#include "toolkit/fonts/built_in_faces.h"
 
 namespace toolkit {
 

@@ -51,8 +51,8 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/font.h"
-#include "toolkit/text/built_in_faces.h"
+#include "toolkit/fonts/font.h"
+#include "toolkit/fonts/built_in_faces.h"
 
 namespace toolkit {
 namespace {
