@@ -3,8 +3,8 @@
 // Regular and Bold (SIL Open Font License 1.1, assets/fonts/), the design's
 // metric stand-in for its window font. A build for the installed faces
 // carries none, and both are empty.
-#ifndef KELINI_TOOLKIT_TEXT_BUILT_IN_FACES_H_
-#define KELINI_TOOLKIT_TEXT_BUILT_IN_FACES_H_
+#ifndef KELINI_TOOLKIT_FONTS_BUILT_IN_FACES_H_
+#define KELINI_TOOLKIT_FONTS_BUILT_IN_FACES_H_
 
 #include <cstdint>
 #include <span>
@@ -17,4 +17,4 @@ std::span<const uint8_t> BuiltInBoldFace();
 
 }  // namespace toolkit
 
-#endif  // KELINI_TOOLKIT_TEXT_BUILT_IN_FACES_H_
+#endif  // KELINI_TOOLKIT_FONTS_BUILT_IN_FACES_H_

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The one text interface: measure, and draw into a bitmap. FreeType with
 // fontconfig behind it on Linux, GDI on Windows; CMake picks the file.
-#ifndef KELINI_TOOLKIT_FONT_H_
-#define KELINI_TOOLKIT_FONT_H_
+#ifndef KELINI_TOOLKIT_FONTS_FONT_H_
+#define KELINI_TOOLKIT_FONTS_FONT_H_
 
 #include <memory>
 #include <string>
@@ -42,4 +42,4 @@ class FontEngine {
 
 }  // namespace toolkit
 
-#endif  // KELINI_TOOLKIT_FONT_H_
+#endif  // KELINI_TOOLKIT_FONTS_FONT_H_

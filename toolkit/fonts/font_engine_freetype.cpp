@@ -34,8 +34,6 @@
 // built-in faces, a start whose texts they cover never loads it.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
-#include <malloc.h>
-#include <signal.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
@@ -53,6 +51,8 @@
 
 #include "toolkit/fonts/font.h"
 #include "toolkit/fonts/built_in_faces.h"
+#include "toolkit/fonts/process_heap.h"
+#include "toolkit/fonts/signals_blocked.h"
 
 namespace toolkit {
 namespace {
@@ -175,32 +175,10 @@ Color Blend(Color under, Color over, unsigned alpha) {
   return out;
 }
 
-// Blocks every signal in the calling thread for its lifetime; a thread
-// started meanwhile keeps them blocked for good.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 class FreeTypeFontEngine : public FontEngine {
  public:
   FreeTypeFontEngine() {
-#ifdef M_ARENA_MAX
-    // One heap for both threads (glibc gives a second thread a heap of its
-    // own): what the load frees is reused by the program's later allocations
-    // rather than kept aside.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    UseOneHeapForEveryThread();
     SignalsBlocked blocked;
     // Where no thread can be started, the load runs at the first use.
     loading_ = std::async(std::launch::async | std::launch::deferred, [this] { Load(); });
