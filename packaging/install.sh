@@ -43,7 +43,13 @@ hicolor=$prefix/share/icons/hicolor
 # desktop cache that was not there before it, "file P" for each file.
 record=()
 [ -f "$manifest" ] && mapfile -t record <"$manifest"
-recorded() { printf '%s\n' "${record[@]}" | grep -qxF -- "$1"; }
+# (A loop, not printf | grep -q: under pipefail grep's early exit can end
+# printf by SIGPIPE and turn a match into a failure.)
+recorded() {
+  local entry
+  for entry in "${record[@]}"; do [ "$entry" = "$1" ] && return 0; done
+  return 1
+}
 
 # Updates the desktop's caches in PREFIX whose tools exist ($1: install or
 # uninstall). After an uninstall, a cache the install brought where there was
