@@ -13,6 +13,7 @@
 
 #include "benchmark/benchmark.h"
 #include "mountlist/mount_list.h"
+#include "platform/scan_directory.h"
 #include "tests/testutil/vector_mount_list.h"
 
 namespace {
@@ -44,7 +45,7 @@ void BM_MergeDirectoryNames(benchmark::State& state) {
 BENCHMARK(BM_MergeDirectoryNames)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A folder of n package files, scanned and sorted in the user's locale.
-void BM_ScanPackageFiles(benchmark::State& state) {
+void BM_ScanDirectory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::setlocale(LC_ALL, "");
   const char* tmp = std::getenv("TMPDIR");
@@ -56,12 +57,13 @@ void BM_ScanPackageFiles(benchmark::State& state) {
   for (int i = 0; i < n; ++i) std::ofstream(dir + "/" + PackageName((i * 7919) % n, i % 2));
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        mountlist::ScanPackageFiles(platform::FileSystem::Default(), dir).size());
+        platform::ScanDirectory(platform::FileSystem::Default(), dir, mountlist::kPackageMask)
+            .size());
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ScanPackageFiles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanDirectory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

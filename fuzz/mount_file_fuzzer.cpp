@@ -25,6 +25,7 @@
 #include "mountlist/mount_list.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/scan_directory.h"
 #include "tests/testutil/fault_injection_file_system.h"
 #include "tests/testutil/vector_mount_list.h"
 
@@ -124,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The build: the file's names, checked, then the scan's names that match none.
   mountlist::VectorMountList list;
   mountlist::StringSink label;
-  mountlist::FixedPackageNames scan(platform::ScanDirectory(fs, ".", "*.kel"));
+  mountlist::FixedPackageNames scan(platform::ScanDirectory(fs, ".", mountlist::kPackageMask));
   int loaded = 0;
   bool built = true;
   try {

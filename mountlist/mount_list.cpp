@@ -13,10 +13,6 @@
 #include "platform/file_name_rules.h"
 
 namespace mountlist {
-platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory) {
-  return platform::ScanDirectory(fs, directory, kPackageMask);
-}
-
 namespace {
 
 // A hash of `text` with a to z folded: texts that match hash alike.

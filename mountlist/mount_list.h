@@ -48,13 +48,9 @@ class PackageNames {
 };
 
 // The mask of the package files: names that end in ".kel", in any letter case.
+// Every road to a folder's package files (the main window's file list, the
+// tests, the fuzzer, the benchmarks) is platform::ScanDirectory with it.
 inline constexpr char kPackageMask[] = "*.kel";
-
-// The regular, non-hidden files of `directory` (spelled as fs's
-// CurrentDirectory spells it) that match kPackageMask, exactly as the file
-// system spells them, in ascending order ignoring case. Makes `directory`
-// current first; raises the I/O error when it cannot.
-platform::NameList ScanPackageFiles(platform::FileSystem& fs, const std::string& directory);
 
 // What the build learnt of the mount file that a save must know: whether a
 // mount file exists that could not be read whole (refused, held by another

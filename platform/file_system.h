@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // OS services under everything: the mount file's bytes, the current directory
-// and the directory search. One implementation file per OS, picked by CMake.
+// and the directory search (their order is platform/collation.h's, and the
+// sorted scan platform/scan_directory.h's). One implementation file per OS, picked by CMake.
 // Every operation either completes or raises EInOutError with the OS's failure
 // mapped onto the Windows codes (2 not found, 3 path not found, 4 too many open
 // files, 5 access denied, 32 sharing conflict, 112 disk full, ...).
@@ -99,19 +100,6 @@ class FileSystem {
   // lacks.
   virtual NameList FindFiles(const std::string& mask) = 0;
 };
-
-// Orders names as the user's sorted lists do: the user's locale, ignoring
-// letter case, ties broken by bytes so the order is stable. <0, 0, >0.
-int CompareNamesForList(std::string_view a, std::string_view b);
-
-// Sorts `names` into CompareNamesForList's order, faster than sorting with
-// it; what it needs for that is freed before it returns.
-void SortNamesForList(NameList& names);
-
-// The files of `dir` (spelled as FileSystem::CurrentDirectory spells it) that
-// match `mask`, sorted by CompareNamesForList. Makes `dir` the current
-// directory first (raising the I/O error when it cannot).
-NameList ScanDirectory(FileSystem& fs, const std::string& dir, const std::string& mask);
 
 }  // namespace platform
 

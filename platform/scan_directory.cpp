@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include <string>
-#include <vector>
+#include "platform/scan_directory.h"
 
-#include "platform/file_system.h"
+#include <string>
+
+#include "platform/collation.h"
 
 namespace platform {
 

@@ -2,6 +2,7 @@
 #include "toolkit/file_list_box.h"
 
 #include "platform/exception.h"
+#include "platform/scan_directory.h"
 #include "toolkit/painter.h"
 #include "toolkit/system_colors.h"
 #include "toolkit/text_codec.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/collation.h"
 #include "platform/file_name_rules.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/collation.h"
 #include "platform/win32/win32_io.h"  // <windows.h>
 
 namespace platform {

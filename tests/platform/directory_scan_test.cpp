@@ -13,9 +13,11 @@
 
 #include "gtest/gtest.h"
 #include "mountlist/mount_list.h"
+#include "platform/collation.h"
 #include "platform/exception.h"
-#include "platform/file_system.h"
 #include "platform/file_name_rules.h"
+#include "platform/file_system.h"
+#include "platform/scan_directory.h"
 #include "tests/testutil/temp_folder.h"
 
 namespace {
@@ -42,7 +44,8 @@ TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   ASSERT_EQ(::symlink("b.kel", "link.kel"), 0);
   ASSERT_EQ(::symlink("missing", "dangling.kel"), 0);
   ASSERT_EQ(::chdir(".."), 0);
-  EXPECT_EQ(mountlist::ScanPackageFiles(platform::FileSystem::Default(), folder.path() + "/game"),
+  EXPECT_EQ(platform::ScanDirectory(platform::FileSystem::Default(), folder.path() + "/game",
+                                    mountlist::kPackageMask),
             (platform::NameList{"A.kel", "b.kel", "c.kel", "link.kel", "X.KEL", "y.Kel"}));
   // The scan's folder is now the current one.
   EXPECT_EQ(std::filesystem::current_path(), folder.path() + "/game");
@@ -57,7 +60,7 @@ TEST(DirectoryScanTest, FolderThatCannotBeEnteredRaises) {
   };
   for (const Case& c : {Case{"missing", 2}, Case{"file/sub", 3}}) {
     try {
-      mountlist::ScanPackageFiles(platform::FileSystem::Default(), c.dir);
+      platform::ScanDirectory(platform::FileSystem::Default(), c.dir, mountlist::kPackageMask);
       FAIL() << c.dir;
     } catch (const platform::EInOutError& error) {
       EXPECT_EQ(error.ErrorCode(), c.code) << c.dir;

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/collation.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
+#include "platform/scan_directory.h"
 #include "platform/win32/win32_io.h"
 
 namespace platform {

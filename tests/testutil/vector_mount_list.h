@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mountlist/mount_list.h"
+#include "platform/scan_directory.h"
 
 namespace mountlist {
 
@@ -42,13 +43,13 @@ class StringSink : public TextSink {
   std::string text_;
 };
 
-// The package files of a folder, scanned by ScanPackageFiles at every
+// The package files of a folder, scanned as the main window scans them at every
 // Count() (the main window's file list reads its folder at the first).
 class FolderPackageNames : public PackageNames {
  public:
   explicit FolderPackageNames(std::string dir) : dir_(std::move(dir)) {}
   int Count() override {
-    names_ = ScanPackageFiles(platform::FileSystem::Default(), dir_);
+    names_ = platform::ScanDirectory(platform::FileSystem::Default(), dir_, kPackageMask);
     return static_cast<int>(names_.size());
   }
   std::string_view Name(int i) override { return names_[static_cast<size_t>(i)]; }
