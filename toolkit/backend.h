@@ -117,6 +117,11 @@ class Backend {
   virtual void SetEnabled(WindowHandle window, bool enabled) = 0;
   // Puts the window's framebuffer on screen; `dirty` is the part that changed.
   virtual void Present(WindowHandle window, const Bitmap& frame, const Rect& dirty) = 0;
+  // The window's own pixels, for a framebuffer painted where it is shown:
+  // `size` (its client size) XRGB pixels, rows top to bottom, kept until the
+  // window is destroyed or its size changes; Present of a frame over them
+  // only shows them. Null where the window has none such (the default).
+  virtual Color* LendFrame(WindowHandle /*window*/, Size /*size*/) { return nullptr; }
   // While captured, every pointer event goes to `window`, wherever it is.
   virtual void CapturePointer(WindowHandle window) = 0;
   virtual void ReleasePointer() = 0;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/bitmap.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/exception.h"
@@ -86,7 +88,18 @@ void BmpView::ReadRow(int y, int x, int count, Color* out) const {
   const uint8_t* stored = bits_ + stride_ * size_t(stored_row);
   if (bit_count_ == 24) {
     const uint8_t* src = stored + size_t(x) * 3;
-    for (int i = 0; i < count; ++i, src += 3) out[i] = Rgb(src[2], src[1], src[0]);
+    // Blue, green, red read as one little-endian word with the next pixel's
+    // blue on top, which the mask drops; the last pixel byte by byte, since
+    // its word could reach past the file.
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 1 < count; ++i, src += 3) {
+        uint32_t word;
+        std::memcpy(&word, src, sizeof word);
+        out[i] = word & 0xFFFFFF;
+      }
+    }
+    for (; i < count; ++i, src += 3) out[i] = Rgb(src[2], src[1], src[0]);
     return;
   }
   for (int i = 0; i < count; ++i) out[i] = palette_[IndexAt(stored, x + i)];

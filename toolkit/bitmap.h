@@ -21,25 +21,73 @@ class Bitmap {
  public:
   Bitmap() = default;
   Bitmap(int width, int height, Color fill = 0)
-      : width_(width), height_(height), pixels_(size_t(width) * height, fill) {}
+      : width_(width),
+        height_(height),
+        owned_(size_t(width) * height, fill),
+        pixels_(owned_.data()) {}
+  // Over pixels its owner lends (a window's own framebuffer): width x height,
+  // rows top to bottom, which must stay while the bitmap is used. A copy of
+  // it owns its pixels.
+  static Bitmap Over(Color* pixels, int width, int height) {
+    Bitmap bitmap;
+    bitmap.width_ = width;
+    bitmap.height_ = height;
+    bitmap.pixels_ = pixels;
+    return bitmap;
+  }
+  Bitmap(const Bitmap& other)
+      : width_(other.width_),
+        height_(other.height_),
+        owned_(other.pixels_, other.pixels_ + other.PixelCount()),
+        pixels_(owned_.data()) {}
+  Bitmap(Bitmap&& other) noexcept
+      : width_(other.width_),
+        height_(other.height_),
+        owned_(std::move(other.owned_)),
+        pixels_(other.pixels_) {
+    other.width_ = other.height_ = 0;
+    other.owned_.clear();
+    other.pixels_ = nullptr;
+  }
+  Bitmap& operator=(const Bitmap& other) {
+    if (this != &other) *this = Bitmap(other);
+    return *this;
+  }
+  Bitmap& operator=(Bitmap&& other) noexcept {
+    if (this != &other) {
+      width_ = other.width_;
+      height_ = other.height_;
+      owned_ = std::move(other.owned_);
+      pixels_ = other.pixels_;
+      other.width_ = other.height_ = 0;
+      other.owned_.clear();
+      other.pixels_ = nullptr;
+    }
+    return *this;
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   Size Extent() const { return {width_, height_}; }
-  bool Empty() const { return pixels_.empty(); }
+  bool Empty() const { return PixelCount() == 0; }
+  // Over lent pixels (Over()).
+  bool Lent() const { return pixels_ != nullptr && owned_.empty(); }
 
   Color At(int x, int y) const { return pixels_[size_t(y) * width_ + x]; }
   void Set(int x, int y, Color c) { pixels_[size_t(y) * width_ + x] = c; }
   // Rows top to bottom, each Width() pixels.
-  const Color* Pixels() const { return pixels_.data(); }
-  Color* Pixels() { return pixels_.data(); }
-  const Color* Row(int y) const { return pixels_.data() + size_t(y) * width_; }
-  Color* Row(int y) { return pixels_.data() + size_t(y) * width_; }
+  const Color* Pixels() const { return pixels_; }
+  Color* Pixels() { return pixels_; }
+  const Color* Row(int y) const { return pixels_ + size_t(y) * width_; }
+  Color* Row(int y) { return pixels_ + size_t(y) * width_; }
 
  private:
+  size_t PixelCount() const { return pixels_ != nullptr ? size_t(width_) * height_ : 0; }
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color> pixels_;
+  std::vector<Color> owned_;
+  Color* pixels_ = nullptr;  // owned_'s, or lent
 };
 
 // The colour a see-through picture leaves out: that of its bottom-left pixel.

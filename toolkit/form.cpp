@@ -219,7 +219,13 @@ void TForm::HandleEvent(const BackendEvent& event) {
       break;
     case Type::kExposed:
       if (visible_ && !frame_.Empty()) {
-        application_.GetBackend().Present(handle_, frame_, {0, 0, frame_.Width(), frame_.Height()});
+        if (FrameIsCurrent()) {
+          application_.GetBackend().Present(handle_, frame_,
+                                            {0, 0, frame_.Width(), frame_.Height()});
+        } else {
+          Invalidate();
+          Update();
+        }
       }
       break;
     default:
@@ -280,15 +286,27 @@ void TForm::Update() {
   // part of what is painted now.
   for (const auto& control : controls_) control->BoundsRect();
   if (dirty_.Empty()) return;
-  const Size size = WindowSize();
-  if (frame_.Extent() != size) {
-    frame_ = Bitmap(size.width, size.height, color_);
+  if (!FrameIsCurrent()) {
+    // Painted where the window shows it where the backend lends its pixels,
+    // else into a frame of the form's own; either way wholly, once.
+    const Size size = WindowSize();
+    toolkit::Color* lent = application_.GetBackend().LendFrame(handle_, size);
+    frame_ = lent != nullptr ? Bitmap::Over(lent, size.width, size.height)
+                             : Bitmap(size.width, size.height, color_);
+    frame_window_ = handle_;
     dirty_ = {0, 0, size.width, size.height};
   }
   const Rect dirty = dirty_;
   dirty_ = {};
   Paint(dirty);
   application_.GetBackend().Present(handle_, frame_, dirty);
+}
+
+bool TForm::FrameIsCurrent() {
+  const Size size = WindowSize();
+  if (frame_.Extent() != size || frame_window_ != handle_) return false;
+  toolkit::Color* lent = application_.GetBackend().LendFrame(handle_, size);
+  return lent != nullptr ? frame_.Pixels() == lent : !frame_.Lent();
 }
 
 void TForm::Paint(const Rect& dirty) {

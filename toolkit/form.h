@@ -149,6 +149,9 @@ class TForm : public TObject {
   bool TakesInput(const BackendEvent& event) const;
   void HandleMouse(const BackendEvent& event);
   void Paint(const Rect& dirty);
+  // frame_ is still the one to paint: the window's size and window, and the
+  // pixels the backend lends it (or none).
+  bool FrameIsCurrent();
   Size WindowSize() const;
 
   TApplication& application_;
@@ -169,6 +172,7 @@ class TForm : public TObject {
   WindowHandle handle_ = 0;
   Size handle_size_;
   Bitmap frame_;
+  WindowHandle frame_window_ = 0;  // the window frame_ was made for
   Rect dirty_;
 };
 

@@ -5,15 +5,22 @@
 # package files, every other one in upper case, the mount file naming half of
 # them): instruction counts, which repeat from run to run where times do not.
 # The program gets SIGTERM after SECONDS (its first frame is up long before).
-#   profile.sh KELINI OUT [PACKAGES=1000] [SECONDS=10]
-# OUT gets one file per thread (OUT-01 the program's own, OUT-02 the font
-# engine's); read them with callgrind_annotate --inclusive=yes OUT-01.
+#   profile.sh PROGRAM OUT [PACKAGES=1000] [SECONDS=10]
+# PROGRAM is the program (build/kelini) or the benchmark's bare window.
+# OUT gets one file per thread and part: OUT.1-01 counts the program's own
+# thread from its start to the end of its first present to the window
+# (SDL_UpdateWindowSurface*: the first frame, which the bare window of the
+# start-up benchmark makes too), OUT.2-01 ... the later presents, OUT-01 the
+# rest of the run, OUT-02 a second thread's where there is one; read them
+# with callgrind_annotate --inclusive=yes OUT.1-01.
 source "$(dirname "$0")/../../tests/e2e/lib.sh"
 program=$(realpath "$1")
 out=$(realpath -m "$2")
 packages=${3:-1000}
 seconds=${4:-10}
 command -v valgrind >/dev/null || e2e_fail "needs valgrind"
+# The program's empty compose table, for a bare window profiled beside it.
+export XCOMPOSEFILE=/dev/null
 
 game=$E2E_TMP/game
 mkdir "$game"
@@ -30,11 +37,13 @@ done
 
 e2e_start_display 1024x768
 (cd "$game" && exec valgrind --tool=callgrind --separate-threads=yes \
-  --callgrind-out-file="$out" "$program") >"$E2E_TMP/valgrind.log" 2>&1 &
+  --dump-after='SDL_UpdateWindowSurface*' --callgrind-out-file="$out" "$program") \
+  >"$E2E_TMP/valgrind.log" 2>&1 &
 pid=$!
 E2E_PIDS+=("$pid")
 sleep "$seconds"
 kill -TERM "$pid"
 e2e_wait_exit "$pid" 60
 grep -E 'Collected' "$E2E_TMP/valgrind.log" >&2 || true
-[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "the program ended with $E2E_EXIT_CODE"
+# The program ends with 0 on SIGTERM, a bare window by the signal (143).
+[ "$E2E_EXIT_CODE" = 0 ] || [ "$E2E_EXIT_CODE" = 143 ] || e2e_fail "the program ended with $E2E_EXIT_CODE"

@@ -15,9 +15,11 @@
 //
 // Needs a display with a window manager (the first activation, which builds
 // the list, waits for the focus): bench/startup/run.sh gives it a private
-// Xvfb with openbox. At the end it prints the goals and whether they are met,
+// Xvfb with openbox, and the same empty compose table (XCOMPOSEFILE) for
+// both programs. At the end it prints the goals and whether they are met,
 // with the machine's load average, since a busy machine stretches the times
-// (the cpu_ms counter is each start's own CPU time).
+// (the cpu_ms counter is each start's own CPU time), and the locale the
+// names were sorted in.
 // With KELINI_BENCH_SCALE=N, run.sh sets the desktop's scale to N (Xft.dpi)
 // and both windows are watched at N times their size.
 #include <X11/Xlib.h>
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -346,9 +349,19 @@ double LoadAverage() {
   return load;
 }
 
-// Prints each goal whose figures were measured in this run: the start to the
-// first frame beside the bare window's, and the peak memory (resident set,
-// as wait4() reports it) beside the bare window's, all medians of the starts.
+// The locale the program sorts names in: the one it is started in.
+std::string SortLocale() {
+  const char* name = std::setlocale(LC_COLLATE, "");
+  std::string locale = name != nullptr ? name : "C (the environment names no locale that exists)";
+  std::setlocale(LC_COLLATE, "C");
+  return locale;
+}
+
+// Prints each goal whose figures were measured in this run, as the closing
+// lines: the start to the first frame beside the bare window's, the peak
+// memory (resident set, as wait4() reports it) beside the bare window's, and
+// how much the peak grows from 1,000 to 100,000 packages beside the bytes of
+// the names; all medians of the starts.
 void ReportGoals(double load_before) {
   auto& samples = Samples();
   auto& peaks = PeakSamples();
@@ -356,37 +369,42 @@ void ReportGoals(double load_before) {
   auto mb = [&](const std::string& key) { return Median(peaks[key]); };
   auto has = [&](const std::string& key) { return !samples[key].empty(); };
   auto verdict = [](double value, double goal) { return value <= goal ? "met" : "MISSED"; };
-  std::printf("\nStart-up goals (medians of every start; load average %.1f before, %.1f after):\n",
-              load_before, LoadAverage());
+  std::printf(
+      "\nStart-up goals (medians of every start; load average %.1f before, %.1f after; names "
+      "sorted in the locale %s):\n",
+      load_before, LoadAverage(), SortLocale().c_str());
   if (has("bare") && has("kelini/1000")) {
-    const double goal = 1.25 * ms("bare");
+    const double goal = 1.1 * ms("bare");
     std::printf(
-        "  P1 first frame, 1,000 packages: %.1f ms; goal 1.25 x bare window %.1f ms = %.1f ms: "
-        "%s\n",
-        ms("kelini/1000"), ms("bare"), goal, verdict(ms("kelini/1000"), goal));
+        "  P1 first frame, 1,000 packages: %.1f ms = %.2f x bare window %.1f ms; goal 1.1 x = "
+        "%.1f ms: %s\n",
+        ms("kelini/1000"), ms("kelini/1000") / ms("bare"), ms("bare"), goal,
+        verdict(ms("kelini/1000"), goal));
   }
   if (has("bare") && has("kelini/100000") && has("ls/100000")) {
-    const double goal = ms("bare") + ms("ls/100000");
+    const double goal = ms("bare") + 0.5 * ms("ls/100000");
     std::printf(
-        "  P2 first frame, 100,000 packages: %.1f ms; goal bare window %.1f ms + ls -f | sort -f "
-        "%.1f ms = %.1f ms: %s, %.0f %% of the goal\n",
-        ms("kelini/100000"), ms("bare"), ms("ls/100000"), goal, verdict(ms("kelini/100000"), goal),
-        100 * ms("kelini/100000") / goal);
-  }
-  if (has("bare") && has("kelini/100000")) {
-    const double names = double(Folders().NameBytes(100000)) / (1024 * 1024);
-    const double goal = mb("bare") + 3 * names;
-    std::printf(
-        "  P4 peak memory, 100,000 packages: %.1f MB; goal bare window %.1f MB + 3 x the names' "
-        "%.2f MB = %.1f MB: %s\n",
-        mb("kelini/100000"), mb("bare"), names, goal, verdict(mb("kelini/100000"), goal));
+        "  P2 first frame, 100,000 packages: %.1f ms = bare window %.1f ms + %.2f x ls -f | sort "
+        "-f %.1f ms; goal bare + 0.5 x = %.1f ms: %s\n",
+        ms("kelini/100000"), ms("bare"), (ms("kelini/100000") - ms("bare")) / ms("ls/100000"),
+        ms("ls/100000"), goal, verdict(ms("kelini/100000"), goal));
   }
   if (has("bare") && has("kelini/1000")) {
-    const double goal = mb("bare") + 4;
+    const double goal = mb("bare") + 2;
     std::printf(
-        "  P4 peak memory, 1,000 packages: %.1f MB; goal bare window %.1f MB + 4 MB = %.1f MB: "
-        "%s\n",
-        mb("kelini/1000"), mb("bare"), goal, verdict(mb("kelini/1000"), goal));
+        "  P4a peak memory, 1,000 packages: %.1f MB = bare window %.1f MB + %.1f MB; goal bare + "
+        "2 MB = %.1f MB: %s\n",
+        mb("kelini/1000"), mb("bare"), mb("kelini/1000") - mb("bare"), goal,
+        verdict(mb("kelini/1000"), goal));
+  }
+  if (has("kelini/1000") && has("kelini/100000")) {
+    const double names = double(Folders().NameBytes(100000)) / (1024 * 1024);
+    const double growth = mb("kelini/100000") - mb("kelini/1000");
+    std::printf(
+        "  P4b peak's growth from 1,000 to 100,000 packages: %.1f to %.1f MB = %.2f MB = %.1f x "
+        "the names' %.2f MB; goal 3 x = %.2f MB: %s\n",
+        mb("kelini/1000"), mb("kelini/100000"), growth, growth / names, names, 3 * names,
+        verdict(growth, 3 * names));
   }
 }
 

@@ -181,6 +181,19 @@ dismiss_error_box() {
   e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
 }
 
+# For a start that failed with a box: the box, an empty list, OK that
+# shows the box again and writes nothing, and a close that ends with 0.
+expect_box_at_start_and_at_ok() {
+  wait_main_window
+  dismiss_error_box
+  expect_ticks  # no entry
+  light_ok_button
+  xdotool click 1
+  dismiss_error_box
+  wmctrl -i -c "$main"
+  expect_exit_code_0
+}
+
 # True once the process PID runs the program and the program has taken
 # charge of SIGTERM; before that a signal is the system's default end.
 signals_taken() { e2e_signal_caught "$1" "$program" 15; }
@@ -230,16 +243,9 @@ case $case_name in
     truncate -s 50G "$game/kel.ini"
     touch "$game/a.kel"
     start_program
-    wait_main_window
-    dismiss_error_box
-    expect_ticks
-    light_ok_button
-    xdotool click 1
-    dismiss_error_box
+    expect_box_at_start_and_at_ok
     [ "$(stat -c %s "$game/kel.ini")" = 53687091200 ] || e2e_fail "kel.ini is $(stat -c %s "$game/kel.ini") bytes"
     cmp -s -n 9 "$E2E_TMP/head" "$game/kel.ini" || e2e_fail "kel.ini begins with other bytes"
-    wmctrl -i -c "$main"
-    expect_exit_code_0
     ;;
   removed-folder)
     # Started from a file manager left open on a folder removed since: the
@@ -248,14 +254,7 @@ case $case_name in
     (cd "$game" && rmdir "$game" && exec "$program") >"$out" 2>"$out.err" &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
-    wait_main_window
-    dismiss_error_box
-    expect_ticks
-    light_ok_button
-    xdotool click 1
-    dismiss_error_box
-    wmctrl -i -c "$main"
-    expect_exit_code_0
+    expect_box_at_start_and_at_ok
     [ ! -e "$game" ] || e2e_fail "the folder is back"
     ;;
   about)

@@ -3,6 +3,8 @@
 // repaint rules of Visible.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/image.h"
 #include "toolkit/system_colors.h"
@@ -113,6 +115,33 @@ TEST_F(PaintTest, RepaintWaitsUntilTheQueueIsEmpty) {
   h_.Drain();
   EXPECT_EQ(during, presents);
   EXPECT_EQ(h_.PresentsOf(form_), presents + 1);
+}
+
+// Where the backend lends the window's own pixels, the form paints straight
+// into them and presents them; the first paint into pixels it has not
+// painted (new ones, as a new surface) is whole, whatever was asked for.
+TEST_F(PaintTest, PaintsStraightIntoPixelsTheBackendLends) {
+  constexpr Color kStale = Rgb(1, 2, 3);
+  h_.backend.LendFrames(true);
+  AddImage({0, 0, 50, 40}, Solid(50, 40, kRed));
+  form_->Show();
+  h_.Drain();
+  const HeadlessBackend::WindowState& window = h_.backend.Window(form_->Handle());
+  const Bitmap& frame = Frame();
+  ASSERT_EQ(window.lent.size(), size_t(frame.Width()) * frame.Height());
+  ASSERT_FALSE(frame.Empty());
+  EXPECT_TRUE(std::equal(window.lent.begin(), window.lent.end(), frame.Pixels()));
+  EXPECT_EQ(window.lent[0], kRed);
+  EXPECT_EQ(window.lent[size_t(10) * frame.Width() + 60], kColorBtnFace);
+
+  h_.backend.RenewLentPixels(form_->Handle(), kStale);
+  form_->Invalidate(Rect{0, 0, 1, 1});
+  h_.app.ProcessMessages();
+  EXPECT_EQ(std::count(window.lent.begin(), window.lent.end(), kStale), 0);
+  EXPECT_EQ(window.lent[0], kRed);
+  EXPECT_EQ(window.lent[size_t(10) * frame.Width() + 60], kColorBtnFace);
+  EXPECT_EQ(h_.backend.Window(form_->Handle()).last_dirty,
+            (Rect{0, 0, frame.Width(), frame.Height()}));
 }
 
 }  // namespace

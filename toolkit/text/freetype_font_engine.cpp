@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The FontEngine on FreeType, with fontconfig finding the face.
+// The FontEngine on FreeType, with its own faces and fontconfig for the rest.
 //
-// A face is found by family name and weight among the machine's scalable
-// fonts; where the family is not installed, the nearest metric stand-in
-// (Liberation Sans, then Arial) is taken, and else fontconfig's sans-serif.
-// Each face is scaled so that its ascender plus descender is the FontStyle's
-// line height; the sizes of one font file share one FreeType face. Glyphs are
-// rendered anti-aliased once and kept; advances are whole pixels, so a text's
-// width is the sum of its glyphs' advances.
+// The design's window font, "MS Sans Serif", and its metric stand-ins
+// (Liberation Sans, Arial) are drawn with the faces built into the program
+// (built_in_faces.h), read from memory, so that the window looks the same
+// whatever fonts the machine has. Another family is found by name and weight
+// among the machine's scalable fonts through fontconfig, and where it is not
+// installed the built-in faces stand in. A build without built-in faces finds
+// every family through fontconfig: the stand-ins in order, then fontconfig's
+// sans-serif. Each face is scaled so that its ascender plus descender is the
+// FontStyle's line height; the sizes of one font file share one FreeType
+// face. Glyphs are rendered anti-aliased once and kept; advances are whole
+// pixels, so a text's width is the sum of its glyphs' advances.
 //
 // A character the face lacks is drawn from the first face of fontconfig's
 // sort for the same family and weight that has it, at the same pixel size on
@@ -17,15 +21,17 @@
 // left to right: no shaping, so joined scripts (Arabic) show their isolated
 // forms and right-to-left text runs left to right.
 //
-// fontconfig's configuration (milliseconds of parsing) and the faces of the
-// default family are loaded on a thread of the engine's own, started when the
-// engine is made, so that they load while the program connects to the display
-// and maps its first window; the first measure or drawing waits for that
-// thread to end. The thread takes no signals: they stay with the program's
-// own thread, which may be asleep waiting for one. Once those faces are open
-// the configuration is let go (its parsed files and the cache files it maps);
-// it is loaded again only if a face or a character not found so far is asked
-// for.
+// The default family's regular and bold faces are opened, and the hinter's
+// analysis of each made, on a thread of the engine's own, started when the
+// engine is made, so that they load while the program connects to the
+// display and maps its first window; the first measure or drawing waits for
+// that thread to end. Without built-in faces the thread also parses
+// fontconfig's configuration to find them, and lets it go once they are open
+// (its parsed files and the cache files it maps). The thread takes no
+// signals: they stay with the program's own thread, which may be asleep
+// waiting for one. fontconfig's configuration is otherwise loaded only when
+// a face or a character the faces opened so far lack is asked for: with
+// built-in faces, a start whose texts they cover never loads it.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <malloc.h>
@@ -38,6 +44,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -45,17 +52,25 @@
 #include <vector>
 
 #include "toolkit/font.h"
+#include "toolkit/text/built_in_faces.h"
 
 namespace toolkit {
 namespace {
 
-// Tried in order after the requested family; the generic name last.
+// The design's metric stand-ins, tried in order after the requested family;
+// the generic name last. The built-in faces are the first of them.
 constexpr const char* kFallbackFamilies[] = {"Liberation Sans", "Arial"};
 constexpr const char* kGenericFamily = "sans-serif";
 
+// A font file on disk, or one built into the program (empty path).
 struct FontFile {
   std::string path;
   int index = 0;
+  std::span<const uint8_t> bytes;
+
+  bool Found() const { return !path.empty() || !bytes.empty(); }
+  // Tells files apart: a built-in one by where its bytes are.
+  std::tuple<std::string, const uint8_t*, int> Key() const { return {path, bytes.data(), index}; }
 };
 
 struct Glyph {
@@ -235,11 +250,20 @@ class FreeTypeFontEngine : public FontEngine {
 
  private:
   // On the loading thread: the library, and the files and faces of the
-  // default family, regular and bold; the configuration found them and goes.
+  // default family, regular and bold, analysed by the hinter; a
+  // configuration loaded to find them goes.
   void Load() {
     FT_Init_FreeType(&library_);
     const FontStyle default_font;
     for (bool bold : {false, true}) FaceOf(FileFor(default_font.name, bold));
+    // The hinter analyses a face (its blue zones, its scripts) when a first
+    // glyph of it is loaded, whatever its size: done here, it is off the
+    // program's way.
+    for (bool bold : {false, true}) {
+      FontStyle font;
+      font.bold = bold;
+      if (SizedFace* face = SizedFaceFor(font)) face->GlyphFor(U'o');
+    }
     if (config_ != nullptr) FcConfigDestroy(config_);
     config_ = nullptr;
   }
@@ -261,6 +285,11 @@ class FreeTypeFontEngine : public FontEngine {
 
   SizedFace* FaceFor(const FontStyle& font) {
     Ready();
+    return SizedFaceFor(font);
+  }
+
+  // The face for `font`, made once; FaceFor without the wait, for the load.
+  SizedFace* SizedFaceFor(const FontStyle& font) {
     auto key = std::make_tuple(font.name, font.line_height, font.bold);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second.get();
@@ -277,15 +306,19 @@ class FreeTypeFontEngine : public FontEngine {
 
   // The file's face, opened once; null when it cannot be.
   FT_Face FaceOf(const FontFile& file) {
-    auto key = std::make_pair(file.path, file.index);
+    auto key = file.Key();
     auto it = open_.find(key);
     if (it != open_.end()) return it->second ? it->second->get() : nullptr;
     FT_Face face = nullptr;
     std::unique_ptr<OpenFace> open;
-    if (library_ != nullptr && !file.path.empty() &&
-        FT_New_Face(library_, file.path.c_str(), file.index, &face) == 0) {
-      open = std::make_unique<OpenFace>(face);
+    FT_Error error = 1;
+    if (library_ != nullptr && !file.bytes.empty()) {
+      error = FT_New_Memory_Face(library_, file.bytes.data(), FT_Long(file.bytes.size()),
+                                 file.index, &face);
+    } else if (library_ != nullptr && !file.path.empty()) {
+      error = FT_New_Face(library_, file.path.c_str(), file.index, &face);
     }
+    if (error == 0) open = std::make_unique<OpenFace>(face);
     open_.emplace(key, std::move(open));
     return face;
   }
@@ -294,14 +327,33 @@ class FreeTypeFontEngine : public FontEngine {
     auto key = std::make_pair(name, bold);
     auto it = files_.find(key);
     if (it != files_.end()) return it->second;
-    FontFile file = Match(name, bold, /*exact=*/true);
-    for (const char* family : kFallbackFamilies) {
-      if (!file.path.empty()) break;
-      file = Match(family, bold, /*exact=*/true);
+    FontFile built_in;
+    built_in.bytes = bold ? BuiltInBoldFace() : BuiltInRegularFace();
+    FontFile file;
+    if (built_in.Found() && BuiltInFamily(name)) {
+      file = built_in;
+    } else {
+      file = Match(name, bold, /*exact=*/true);
     }
-    if (file.path.empty()) file = Match(kGenericFamily, bold, /*exact=*/false);
+    for (const char* family : kFallbackFamilies) {
+      if (file.Found()) break;
+      file = built_in.Found() ? built_in : Match(family, bold, /*exact=*/true);
+    }
+    if (!file.Found()) file = Match(kGenericFamily, bold, /*exact=*/false);
     files_.emplace(key, file);
     return file;
+  }
+
+  // The design's family and its stand-ins, which the built-in faces draw.
+  static bool BuiltInFamily(const std::string& name) {
+    if (name == FontStyle().name) return true;
+    for (const char* family : kFallbackFamilies) {
+      if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name.c_str()),
+                             reinterpret_cast<const FcChar8*>(family)) == 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The first face of fontconfig's sort for `family` that has `code_point`,
@@ -310,7 +362,7 @@ class FreeTypeFontEngine : public FontEngine {
     auto [file, fresh] = fallback_files_.try_emplace(std::make_tuple(family, bold, code_point));
     if (fresh) file->second = FallbackFile(family, bold, code_point);
     const FontFile& chosen = file->second;
-    if (chosen.path.empty()) return nullptr;
+    if (!chosen.Found()) return nullptr;
     FT_Face face = FaceOf(chosen);
     if (face == nullptr) return nullptr;
     // The face's size for this pixel size, made once (the face frees it).
@@ -392,7 +444,8 @@ class FreeTypeFontEngine : public FontEngine {
     int index = 0;
     if ((same_family || !exact) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      file = FontFile{reinterpret_cast<const char*>(path), index};
+      file.path = reinterpret_cast<const char*>(path);
+      file.index = index;
     }
     FcPatternDestroy(match);
     return file;
@@ -403,8 +456,8 @@ class FreeTypeFontEngine : public FontEngine {
   FcConfig* config_ = nullptr;
   bool config_failed_ = false;
   std::map<std::pair<std::string, bool>, FontFile> files_;
-  // By file and face index; a null entry remembers a file that could not be opened.
-  std::map<std::pair<std::string, int>, std::unique_ptr<OpenFace>> open_;
+  // By FontFile::Key(); a null entry remembers a file that could not be opened.
+  std::map<std::tuple<std::string, const uint8_t*, int>, std::unique_ptr<OpenFace>> open_;
   // A null entry remembers a face that could not be made.
   std::map<std::tuple<std::string, int, bool>, std::unique_ptr<SizedFace>> faces_;
   // For the characters faces lack: the sorts, the file chosen for each

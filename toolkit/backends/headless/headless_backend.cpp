@@ -174,6 +174,22 @@ void HeadlessBackend::Present(WindowHandle window, const Bitmap& frame, const Re
   state.last_dirty = dirty;
 }
 
+Color* HeadlessBackend::LendFrame(WindowHandle window, Size size) {
+  if (!lend_frames_) return nullptr;
+  std::vector<Color>& lent = Mutable(window).lent;
+  const size_t count = size_t(size.width) * size.height;
+  if (lent.size() != count) lent.assign(count, 0);
+  return lent.data();
+}
+
+void HeadlessBackend::RenewLentPixels(WindowHandle window, Color fill) {
+  WindowState& state = Mutable(window);
+  // The old pixels stay, so that a form still painting them shows as one
+  // that paints the wrong pixels rather than freed ones.
+  state.retired_lent = std::move(state.lent);
+  state.lent.assign(state.retired_lent.size(), fill);
+}
+
 void HeadlessBackend::CapturePointer(WindowHandle window) { captured_ = window; }
 
 void HeadlessBackend::ReleasePointer() { captured_ = 0; }

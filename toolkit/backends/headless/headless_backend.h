@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "toolkit/backend.h"
 
@@ -41,6 +42,8 @@ class HeadlessBackend : public Backend {
     Bitmap frame;  // the last presented frame
     int presents = 0;
     Rect last_dirty;
+    std::vector<Color> lent;          // the pixels lent to its form (LendFrames)
+    std::vector<Color> retired_lent;  // the ones lent before RenewLentPixels
   };
 
   explicit HeadlessBackend(Size screen = {1024, 768}, StartupShow startup = StartupShow::kNormal);
@@ -75,6 +78,11 @@ class HeadlessBackend : public Backend {
   WindowHandle CapturedWindow() const { return captured_; }
   void SetScreenSize(Size size) { screen_ = size; }
   void SetStartupShow(StartupShow startup) { startup_ = startup; }
+  // Lends each window pixels of its own to be painted in (LendFrame), as the
+  // SDL backend lends a window's surface; RenewLentPixels gives a window new
+  // ones, filled with `fill`, as SDL makes a window a new surface.
+  void LendFrames(bool lend) { lend_frames_ = lend; }
+  void RenewLentPixels(WindowHandle window, Color fill);
 
   // Backend.
   WindowHandle CreateWindow(const WindowOptions& wanted) override;
@@ -86,6 +94,7 @@ class HeadlessBackend : public Backend {
   void Activate(WindowHandle window) override;
   void SetEnabled(WindowHandle window, bool enabled) override;
   void Present(WindowHandle window, const Bitmap& frame, const Rect& dirty) override;
+  Color* LendFrame(WindowHandle window, Size size) override;
   void CapturePointer(WindowHandle window) override;
   void ReleasePointer() override;
   Size ScreenSize() override { return screen_; }
@@ -110,6 +119,7 @@ class HeadlessBackend : public Backend {
   std::deque<Step> injected_;
   bool in_callback_ = false;
   std::map<WindowHandle, WindowState> windows_;
+  bool lend_frames_ = false;
   WindowHandle next_handle_ = 1;
   WindowHandle active_ = 0;
   WindowHandle captured_ = 0;

@@ -11,7 +11,9 @@
 //  - Showing at a position, hiding, minimising, activating (raising, which a
 //    window manager such as openbox needs before it focuses a second window).
 //  - Presenting through the window surface, dirty rectangle only, without the
-//    hidden OpenGL context SDL would otherwise make for it.
+//    hidden OpenGL context SDL would otherwise make for it; at scale 1 on an
+//    XRGB8888 surface the form paints straight into it (LendFrame), so there
+//    is no frame of the form's own and nothing to copy.
 //  - Pointer moves, presses and releases of the left, right and middle
 //    buttons (clicks == 2 on the second press of a double-click: within 2
 //    pixels and SDL's 500 ms of the first), the wheel,
@@ -348,7 +350,9 @@ class SdlBackend : public Backend {
     uint8_t* to = static_cast<uint8_t*>(surface->pixels) +
                   ptrdiff_t(area.top) * s * surface->pitch +
                   ptrdiff_t(area.left) * s * surface->format->BytesPerPixel;
-    if (s == 1) {
+    if (s == 1 && frame.Pixels() == surface->pixels) {
+      // Painted in place (LendFrame): nothing to copy.
+    } else if (s == 1) {
       // A row copy where the surface is XRGB8888 too, as on 24-bit X visuals.
       SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGB888,
                         frame.Row(area.top) + area.left, frame.Width() * int(sizeof(Color)),
@@ -369,6 +373,20 @@ class SdlBackend : public Backend {
     }
     SDL_Rect rect{area.left * s, area.top * s, area.width * s, area.height * s};
     SDL_UpdateWindowSurfaceRects(w, &rect, 1);
+  }
+
+  // The window surface itself, where one frame pixel is one surface pixel in
+  // the same format and its rows lie end to end.
+  Color* LendFrame(WindowHandle window, Size size) override {
+    SDL_Window* w = Find(window);
+    if (w == nullptr || scale_ != 1) return nullptr;
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888 ||
+        surface->w != size.width || surface->h != size.height ||
+        surface->pitch != size.width * int(sizeof(Color))) {
+      return nullptr;
+    }
+    return static_cast<Color*>(surface->pixels);
   }
 
   void CapturePointer(WindowHandle window) override {
