@@ -13,6 +13,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/collation.h"
@@ -144,29 +145,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// For each key, its eight bytes after the bytes that every key begins with,
-// big-endian, missing ones as 0: of two keys, the one with the smaller
-// number comes first; equal numbers decide nothing.
-std::vector<uint64_t> KeyPrefixes(const NameList& keys) {
-  size_t shared = keys.empty() ? 0 : keys[0].size();
-  for (std::string_view key : keys) {
-    const auto differ =
-        std::mismatch(key.begin(), key.begin() + std::min(shared, key.size()), keys[0].begin())
-            .first;
-    shared = static_cast<size_t>(differ - key.begin());
-  }
-  std::vector<uint64_t> prefixes;
-  prefixes.reserve(keys.size());
-  for (std::string_view key : keys) {
-    uint64_t prefix = 0;
-    for (size_t i = shared; i < shared + 8; ++i) {
-      prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
-    }
-    prefixes.push_back(prefix);
-  }
-  return prefixes;
-}
-
 int CompareFoldedBytes(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -201,69 +179,133 @@ int CompareNamesForList(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Of each name's sort key, the first kKeptKeyBytes are kept while the names
-// are sorted: they settle nearly every comparison, where the whole keys of a
-// collation with several levels run to several times their names (about
-// 10 MB for 100,000 names of 14 bytes under ru_RU.UTF-8).
-constexpr size_t kKeptKeyBytes = 32;
-
-// Puts the names order[first, last) in the order of their whole keys, then of
-// their bytes: the names that a sort by kept bytes left side by side.
-void SortByWholeKeys(const NameList& names, std::vector<uint32_t>::iterator first,
-                     std::vector<uint32_t>::iterator last, std::string& bytes, std::wstring& wide,
-                     std::wstring& transformed, std::string& key) {
-  NameList keys;
-  for (auto it = first; it != last; ++it) {
-    ListKey(names[*it], bytes, wide, transformed, key);
-    keys.push_back(key);
+// The sort keys of names, one at a time, in scratch space reused between
+// calls.
+class KeyMaker {
+ public:
+  // Valid until the next call.
+  std::string_view Of(std::string_view name) {
+    ListKey(name, bytes_, wide_, transformed_, key_);
+    return key_;
   }
-  std::vector<uint32_t> at(keys.size());  // positions in the run
-  std::iota(at.begin(), at.end(), 0);
-  std::sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) {
-    const int by_key = CompareBytes(keys[a], keys[b]);
-    return by_key != 0 ? by_key < 0 : names[first[a]] < names[first[b]];
+
+ private:
+  std::string bytes_, key_;
+  std::wstring wide_, transformed_;
+};
+
+// Of a name whose key begins with the bytes a run of names shares, the
+// next seven bytes of its key (missing ones as 0) and how many of them the
+// key has (8 when it goes on past them), as one number whose order is the
+// order of those keys as far as the number tells; and the name's index.
+struct KeyWindow {
+  static constexpr size_t kBytes = 7;
+  static constexpr uint32_t kGoesOn = kBytes + 1;
+
+  KeyWindow(std::string_view key, size_t shared, uint32_t name) : index(name) {
+    uint64_t value = 0;
+    for (size_t i = shared; i < shared + kBytes; ++i) {
+      value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+    }
+    value = (value << 8) | std::min<uint64_t>(key.size() - shared, kGoesOn);
+    high = static_cast<uint32_t>(value >> 32);
+    low = static_cast<uint32_t>(value);
+  }
+  bool SameAs(const KeyWindow& other) const { return high == other.high && low == other.low; }
+  bool GoesOn() const { return (low & 0xFF) == kGoesOn; }
+
+  // Three words rather than a 64-bit number, so that a window takes 12
+  // bytes, not 16.
+  uint32_t high, low;
+  uint32_t index;
+};
+
+// Cuts `shared` to the bytes that every key of the names first[0, n)
+// begins with.
+void CutToSharedKeyBytes(const NameList& names, const uint32_t* first, size_t n,
+                         std::string& shared, KeyMaker& keys) {
+  for (size_t i = 0; i < n && !shared.empty(); ++i) {
+    const std::string_view key = keys.Of(names[first[i]]);
+    const size_t length = std::min(shared.size(), key.size());
+    shared.resize(static_cast<size_t>(
+        std::mismatch(key.begin(), key.begin() + length, shared.begin()).first - key.begin()));
+  }
+}
+
+// Puts the names first[0, n) in CompareNamesForList's order. The keys are
+// sorted by their bytes, each computed once: what a few of them begin with
+// is taken as what they all begin with, and the names whose keys do, most
+// often all, are sorted by seven bytes of their keys past it, 12 bytes a
+// name; the few others, before or after them, and the names left side by
+// side with the same seven bytes and more, are sorted again the same way,
+// their keys computed anew.
+void SortByKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
+  if (n < 2) return;
+  constexpr size_t kSamples = 17;
+  const size_t samples = std::min(n, kSamples);
+  std::string shared(keys.Of(names[first[0]]));
+  std::vector<uint32_t> sample(samples);
+  for (size_t k = 0; k < samples; ++k) sample[k] = first[k * (n - 1) / (samples - 1)];
+  CutToSharedKeyBytes(names, sample.data(), samples, shared, keys);
+  std::vector<KeyWindow> windows;
+  std::vector<uint32_t> before, after;  // keys that do not begin with `shared`
+  for (bool exact = false;; exact = true) {
+    windows.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view key = keys.Of(names[first[i]]);
+      if (key.substr(0, shared.size()) == shared) {
+        windows.emplace_back(key, shared.size(), first[i]);
+      } else {
+        (CompareBytes(key, shared) < 0 ? before : after).push_back(first[i]);
+      }
+    }
+    // Where the guess was poor, what all the keys begin with is found, so
+    // that the names are gone through a bounded number of times.
+    if (exact || before.size() + after.size() <= n / 4) break;
+    windows = {};
+    before = {};
+    after = {};
+    CutToSharedKeyBytes(names, first, n, shared, keys);
+  }
+  std::sort(windows.begin(), windows.end(), [&](const KeyWindow& a, const KeyWindow& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    // The same key: the names' bytes decide.
+    return !a.GoesOn() && names[a.index] < names[b.index];
   });
-  std::vector<uint32_t> run(first, last);
-  for (size_t i = 0; i < at.size(); ++i) first[i] = run[at[i]];
+  // The names in that order, the runs left to sort again noted, and the
+  // windows freed before any run is sorted.
+  uint32_t* out = first;
+  for (uint32_t name : before) *out++ = name;
+  const size_t sorted_before = before.size(), sorted_after = after.size();
+  before = {};
+  std::vector<std::pair<size_t, size_t>> runs;  // (first, count) in `first`
+  for (size_t i = 0; i < windows.size();) {
+    size_t end = i + 1;
+    while (windows[i].GoesOn() && end < windows.size() && windows[end].SameAs(windows[i])) ++end;
+    if (end - i > 1 && windows[i].GoesOn()) runs.emplace_back(out - first, end - i);
+    for (; i < end; ++i) *out++ = windows[i].index;
+  }
+  windows = {};
+  for (uint32_t name : after) *out++ = name;
+  after = {};
+  SortByKeys(names, first, sorted_before, keys);
+  for (const auto& run : runs) SortByKeys(names, first + run.first, run.second, keys);
+  SortByKeys(names, first + (n - sorted_after), sorted_after, keys);
 }
 
 }  // namespace
 
-// CompareNamesForList's order with each name's key computed once and only
-// its beginning kept; the kept bytes are freed before the names are put in
-// order.
+// CompareNamesForList's order, with each name's key computed once and seven
+// of its bytes kept while the names are sorted; what the sort keeps is freed
+// before the names are put in order.
 void SortNamesForList(NameList& names) {
   std::vector<uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
   {
     InUserLocale in_user_locale;
-    NameList kept;
-    std::vector<bool> cut;  // the key goes on past its kept bytes
-    std::string bytes, key;
-    std::wstring wide, transformed;
-    for (size_t i = 0; i < names.size(); ++i) {
-      ListKey(names[i], bytes, wide, transformed, key);
-      cut.push_back(key.size() > kKeptKeyBytes);
-      kept.push_back(std::string_view(key).substr(0, kKeptKeyBytes));
-    }
-    // Most comparisons are settled by eight bytes of the keys past what all
-    // of them begin with, as one number; the rest compare the kept bytes. A
-    // key that ends there comes before the keys that go on past the same
-    // bytes, which stay side by side to be sorted by their whole keys.
-    const std::vector<uint64_t> prefixes = KeyPrefixes(kept);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-      const int by_key = CompareBytes(kept[a], kept[b]);
-      if (by_key != 0) return by_key < 0;
-      if (cut[a] != cut[b]) return !cut[a];
-      return names[a] < names[b];
-    });
-    for (auto run = order.begin(); run != order.end();) {
-      auto end = run + 1;
-      while (cut[*run] && end != order.end() && cut[*end] && kept[*end] == kept[*run]) ++end;
-      if (end - run > 1) SortByWholeKeys(names, run, end, bytes, wide, transformed, key);
-      run = end;
-    }
+    KeyMaker keys;
+    SortByKeys(names, order.data(), order.size(), keys);
   }
   names.Reorder(order);
 }

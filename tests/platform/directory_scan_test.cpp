@@ -190,6 +190,26 @@ TEST(SortNamesForListTest, SortsRandomNamesAsCompareNamesForListDoes) {
   }
 }
 
+// Names that mostly share a long beginning, with a few or many others among
+// them that begin otherwise and sort before or after them all: every fourth
+// name and every name between two of those shares it, then every second one.
+TEST(SortNamesForListTest, SortsNamesAmongOthersThatBeginOtherwise) {
+  std::mt19937 random(20261222);
+  const std::vector<std::string> alphabet = {"a", "B", "b", "_", "\xC3\xA9"};
+  for (const int others_in_four : {1, 2}) {
+    Names names(65);
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::string tail;
+      for (int k = 1 + static_cast<int>(random() % 10); k > 0; --k) {
+        tail += alphabet[random() % alphabet.size()];
+      }
+      const bool other = i % 4 != 0 && i % 4 <= static_cast<size_t>(others_in_four);
+      names[i] = other ? (i % 8 < 4 ? "A " : "z ") + tail : "m long shared beginning " + tail;
+    }
+    ExpectSortedAsCompared(names);
+  }
+}
+
 // The user's locale decides, whatever locale the program runs in: under
 // C.UTF-8 the two names decode and sort by their lower-case forms, under C
 // neither decodes and they would sort by bytes, the other way round.
