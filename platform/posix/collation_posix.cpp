@@ -63,11 +63,16 @@ wchar_t FoldWideChar(wchar_t c) {
 // `wide`, using `bytes` as scratch space, both reused between calls; false
 // when the name does not decode in the locale's character set.
 bool FoldWide(std::string_view name, std::string& bytes, std::wstring& wide) {
-  const auto plain_ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
-  if (UserLocale().utf8 && std::all_of(name.begin(), name.end(), plain_ascii)) {
+  if (UserLocale().utf8) {
+    // Plain ASCII folded in the same pass that finds it plain.
     wide.resize(name.size());
-    for (size_t i = 0; i < name.size(); ++i) wide[i] = FoldWideChar(name[i]);
-    return true;
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (c == 0 || c >= 0x80) break;
+      wide[i] = c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    }
+    if (i == name.size()) return true;
   }
   bytes.assign(name);
   wide.resize(name.size() + 1);  // never more characters than bytes
@@ -80,12 +85,13 @@ bool FoldWide(std::string_view name, std::string& bytes, std::wstring& wide) {
   return true;
 }
 
-// Appends `value` to `key` in UTF-8's scheme extended to 32 bits: one to
-// seven bytes whose order as bytes is the order of the values.
-void AppendOrderedBytes(uint32_t value, std::string& key) {
+// Writes `value` at `out` in UTF-8's scheme extended to 32 bits: one to
+// seven bytes whose order as bytes is the order of the values. Returns the
+// number of bytes written.
+size_t PutOrderedBytes(uint32_t value, char* out) {
   if (value < 0x80) {
-    key.push_back(static_cast<char>(value));
-    return;
+    *out = static_cast<char>(value);
+    return 1;
   }
   // The number of continuation bytes, and the lead byte's marker bits.
   int more = value < 0x800        ? 1
@@ -95,9 +101,10 @@ void AppendOrderedBytes(uint32_t value, std::string& key) {
              : value < 0x80000000 ? 5
                                   : 6;
   const uint32_t lead = more == 6 ? 0xFE : (0xFF00u >> (more + 1)) & 0xFF;
-  key.push_back(static_cast<char>(lead | (more == 6 ? 0 : value >> (6 * more))));
+  *out++ = static_cast<char>(lead | (more == 6 ? 0 : value >> (6 * more)));
   for (int i = more - 1; i >= 0; --i)
-    key.push_back(static_cast<char>(0x80 | ((value >> (6 * i)) & 0x3F)));
+    *out++ = static_cast<char>(0x80 | ((value >> (6 * i)) & 0x3F));
+  return static_cast<size_t>(more) + 1;
 }
 
 // The name's sort key, into `key`: names that decode first, by the
@@ -119,8 +126,12 @@ void ListKey(std::string_view name, std::string& bytes, std::wstring& wide,
     transformed.resize(length + 1);
     length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
   }
-  for (size_t i = 0; i < length; ++i)
-    AppendOrderedBytes(static_cast<uint32_t>(transformed[i]), key);
+  key.resize(1 + 7 * length);  // room for the longest
+  size_t at = 1;
+  for (size_t i = 0; i < length; ++i) {
+    at += PutOrderedBytes(static_cast<uint32_t>(transformed[i]), &key[at]);
+  }
+  key.resize(at);
 }
 
 // a.compare(b) (bytes unsigned, a prefix first), eight bytes at a time:
