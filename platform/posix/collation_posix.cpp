@@ -29,7 +29,22 @@ struct UserLocaleInfo {
   locale_t locale;
   // Its character set is UTF-8: a name of ASCII bytes decodes to itself.
   bool utf8;
+  // Its collation has no rules: wide strings sort by their characters'
+  // values, and a string's collation key is the string itself (glibc's C and
+  // C.UTF-8).
+  bool by_character_values;
 };
+
+bool CollatesByCharacterValues(locale_t locale) {
+#ifdef __GLIBC__
+  // glibc gives the number of rules as a 32-bit word in the pointer's place.
+  return static_cast<uint32_t>(
+             reinterpret_cast<uintptr_t>(::nl_langinfo_l(_NL_COLLATE_NRULES, locale))) == 0;
+#else
+  static_cast<void>(locale);
+  return false;
+#endif
+}
 
 const UserLocaleInfo& UserLocale() {
   static const UserLocaleInfo user = [] {
@@ -38,7 +53,8 @@ const UserLocaleInfo& UserLocale() {
       locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
     }
     const char* codeset = ::nl_langinfo_l(CODESET, locale);
-    return UserLocaleInfo{locale, codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
+    return UserLocaleInfo{locale, codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0,
+                          CollatesByCharacterValues(locale)};
   }();
   return user;
 }
@@ -115,6 +131,19 @@ size_t PutOrderedBytes(uint32_t value, char* out) {
 void ListKey(std::string_view name, std::string& bytes, std::wstring& wide,
              std::wstring& transformed, std::string& key) {
   key.clear();
+  if (UserLocale().utf8 && UserLocale().by_character_values) {
+    // A plain ASCII name's key is then its folded bytes, as computed below.
+    key.resize(1 + name.size());
+    key[0] = '\0';
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (c == 0 || c >= 0x80) break;
+      key[1 + i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    }
+    if (i == name.size()) return;
+    key.clear();
+  }
   if (!FoldWide(name, bytes, wide)) {
     key.push_back('\1');
     for (char c : name) key.push_back(FoldAsciiUpper(c));
