@@ -235,30 +235,51 @@ class KeyMaker {
 };
 
 // Of a name whose key begins with the bytes a run of names shares, the
-// next seven bytes of its key (missing ones as 0) and how many of them the
-// key has (8 when it goes on past them), as one number whose order is the
-// order of those keys as far as the number tells; and the name's index.
+// next eleven bytes of its key (missing ones as 0) and how many of them the
+// key has (12 when it goes on past them), as one 96-bit number whose order is
+// the order of those keys as far as the number tells; and the name's index.
+// Eleven bytes hold five or more characters' first-level weights under a
+// collation of several levels (two bytes a weight under ru_RU.UTF-8), so that
+// few names are left side by side to be sorted again.
 struct KeyWindow {
-  static constexpr size_t kBytes = 7;
+  static constexpr size_t kBytes = 11;
   static constexpr uint32_t kGoesOn = kBytes + 1;
 
   KeyWindow(std::string_view key, size_t shared, uint32_t name) : index(name) {
-    uint64_t value = 0;
-    for (size_t i = shared; i < shared + kBytes; ++i) {
-      value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+    uint32_t* const words[] = {&high, &middle, &low};
+    for (size_t w = 0; w < 3; ++w) {
+      uint32_t value = 0;
+      for (size_t i = shared + 4 * w; i < shared + 4 * w + (w < 2 ? 4 : 3); ++i) {
+        value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+      }
+      *words[w] = value;
     }
-    value = (value << 8) | std::min<uint64_t>(key.size() - shared, kGoesOn);
-    high = static_cast<uint32_t>(value >> 32);
-    low = static_cast<uint32_t>(value);
+    low = (low << 8) | static_cast<uint32_t>(std::min<size_t>(key.size() - shared, kGoesOn));
   }
-  bool SameAs(const KeyWindow& other) const { return high == other.high && low == other.low; }
+  bool SameAs(const KeyWindow& other) const {
+    return high == other.high && middle == other.middle && low == other.low;
+  }
   bool GoesOn() const { return (low & 0xFF) == kGoesOn; }
 
-  // Three words rather than a 64-bit number, so that a window takes 12
-  // bytes, not 16.
-  uint32_t high, low;
+  // Words rather than wider numbers, so that a window takes 16 bytes, not 24.
+  uint32_t high, middle, low;
   uint32_t index;
 };
+
+// Puts the few names first[0, n) in the order of their whole keys, then of
+// their bytes, each key computed once.
+void SortByWholeKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
+  NameList whole;
+  for (size_t i = 0; i < n; ++i) whole.push_back(keys.Of(names[first[i]]));
+  std::vector<uint32_t> at(n);  // positions in first[0, n)
+  std::iota(at.begin(), at.end(), 0);
+  std::sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) {
+    const int by_key = CompareBytes(whole[a], whole[b]);
+    return by_key != 0 ? by_key < 0 : names[first[a]] < names[first[b]];
+  });
+  const std::vector<uint32_t> run(first, first + n);
+  for (size_t i = 0; i < n; ++i) first[i] = run[at[i]];
+}
 
 // Cuts `shared` to the bytes that every key of the names first[0, n)
 // begins with.
@@ -275,13 +296,15 @@ void CutToSharedKeyBytes(const NameList& names, const uint32_t* first, size_t n,
 // Puts the names first[0, n) in CompareNamesForList's order. The keys are
 // sorted by their bytes, each computed once: what a few of them begin with
 // is taken as what they all begin with, and the names whose keys do, most
-// often all, are sorted by seven bytes of their keys past it, 12 bytes a
+// often all, are sorted by eleven bytes of their keys past it, 16 bytes a
 // name; the few others, before or after them, and the names left side by
-// side with the same seven bytes and more, are sorted again the same way,
+// side with the same eleven bytes and more, are sorted again the same way,
 // their keys computed anew.
 void SortByKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
   if (n < 2) return;
   constexpr size_t kSamples = 17;
+  // A few names: their whole keys, once, rather than a sample and a pass.
+  if (n <= 4 * kSamples) return SortByWholeKeys(names, first, n, keys);
   const size_t samples = std::min(n, kSamples);
   std::string shared(keys.Of(names[first[0]]));
   std::vector<uint32_t> sample(samples);
@@ -309,6 +332,7 @@ void SortByKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys
   }
   std::sort(windows.begin(), windows.end(), [&](const KeyWindow& a, const KeyWindow& b) {
     if (a.high != b.high) return a.high < b.high;
+    if (a.middle != b.middle) return a.middle < b.middle;
     if (a.low != b.low) return a.low < b.low;
     // The same key: the names' bytes decide.
     return !a.GoesOn() && names[a.index] < names[b.index];
@@ -336,7 +360,7 @@ void SortByKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys
 
 }  // namespace
 
-// CompareNamesForList's order, with each name's key computed once and seven
+// CompareNamesForList's order, with each name's key computed once and eleven
 // of its bytes kept while the names are sorted; what the sort keeps is freed
 // before the names are put in order.
 void SortNamesForList(NameList& names) {
