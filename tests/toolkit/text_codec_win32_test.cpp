@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/scan_directory.h"
 #include "platform/win32/win32_io.h"  // <windows.h>
 #include "toolkit/text_codec.h"
 
