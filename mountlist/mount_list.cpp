@@ -123,6 +123,11 @@ void MergeDirectoryNames(MountList& list, PackageNames& scan) {
   // Every entry so far, by folded text; a name is new when none matches it,
   // which is NamesMatch against each entry.
   int entries = list.Count();
+  // Room for every name, made before the index: the entries held are copied
+  // once, not at each growth, while the index and the names are held too.
+  size_t name_bytes = 0;
+  for (int i = 0; i < names; ++i) name_bytes += scan.Name(i).size();
+  list.Reserve(static_cast<size_t>(names), name_bytes);
   FoldedIndex taken(list, static_cast<size_t>(entries) + static_cast<size_t>(names));
   for (int i = 0; i < entries; ++i) {
     const uint64_t hash = FoldedHash(list.Text(i));

@@ -5,6 +5,7 @@
 #ifndef KELINI_MOUNTLIST_MOUNT_LIST_H_
 #define KELINI_MOUNTLIST_MOUNT_LIST_H_
 
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ class MountList {
   // Appends a copy of `text` as a new unchecked entry at the end and returns
   // its index. May raise platform::EOutOfResources("Unable to insert a line").
   virtual int Append(std::string_view text) = 0;
+  // Room for `entries` more entries holding `text_bytes` bytes of text, so
+  // that appending them copies no entry held: a hint, which a list may
+  // ignore, and does where memory is short.
+  virtual void Reserve(size_t entries, size_t text_bytes) {
+    static_cast<void>(entries);
+    static_cast<void>(text_bytes);
+  }
   virtual bool Checked(int i) const = 0;
   virtual void SetChecked(int i, bool checked) = 0;
 };

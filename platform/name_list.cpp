@@ -23,6 +23,11 @@ void NameList::push_back(std::string_view name) {
   }
 }
 
+void NameList::reserve(size_t names, size_t bytes) {
+  spans_.reserve(names);
+  bytes_.reserve(bytes);
+}
+
 void NameList::Reorder(const std::vector<uint32_t>& order) {
   std::vector<Span> spans;
   spans.reserve(order.size());

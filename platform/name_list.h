@@ -32,6 +32,12 @@ class NameList {
   // pass 4 GiB in all, std::bad_alloc when memory runs out; the list is then
   // as it was.
   void push_back(std::string_view name);
+  // The bytes of all the texts.
+  size_t text_bytes() const { return bytes_.size(); }
+  // Room for `names` texts of `bytes` bytes in all, so that appending up to
+  // them copies nothing already held. Raises std::bad_alloc or
+  // std::length_error when memory runs out; the texts are then as they were.
+  void reserve(size_t names, size_t bytes);
   // Puts the texts in the order given: order[i] is the index of the text
   // that becomes the i-th, each index once.
   void Reorder(const std::vector<uint32_t>& order);

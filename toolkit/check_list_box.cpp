@@ -30,6 +30,15 @@ void DrawArrow(Painter& painter, const Rect& button, bool up) {
 
 }  // namespace
 
+void TCheckListItems::Reserve(size_t entries, size_t text_bytes) {
+  try {
+    checked_.reserve(checked_.size() + entries);
+    texts_.reserve(texts_.size() + entries, texts_.text_bytes() + text_bytes);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 int TCheckListItems::Add(std::string_view text) {
   if (texts_.size() >= static_cast<size_t>(INT_MAX)) {
     throw platform::EOutOfResources("Unable to insert a line");

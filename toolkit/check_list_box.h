@@ -6,6 +6,7 @@
 #ifndef KELINI_TOOLKIT_CHECK_LIST_BOX_H_
 #define KELINI_TOOLKIT_CHECK_LIST_BOX_H_
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ class TCheckListItems {
   // Never sorts. Raises platform::EOutOfResources("Unable to insert a line")
   // when the list cannot take another entry.
   int Add(std::string_view text);
+  // Room for `entries` more entries holding `text_bytes` bytes of text, so
+  // that adding them copies no entry held; where memory is short, the list
+  // stays as it was and grows entry by entry.
+  void Reserve(size_t entries, size_t text_bytes);
   int Count() const { return static_cast<int>(texts_.size()); }
   // The whole text of entry i, 0 <= i < Count(); valid until the next Add.
   std::string_view operator[](int i) const;

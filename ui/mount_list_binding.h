@@ -5,6 +5,7 @@
 #ifndef KELINI_UI_MOUNT_LIST_BINDING_H_
 #define KELINI_UI_MOUNT_LIST_BINDING_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class CheckListMountList : public mountlist::MountList {
   int Count() const override { return list_.Items.Count(); }
   std::string_view Text(int i) const override { return list_.Items[i]; }
   int Append(std::string_view text) override { return list_.Items.Add(text); }
+  void Reserve(size_t entries, size_t text_bytes) override {
+    list_.Items.Reserve(entries, text_bytes);
+  }
   bool Checked(int i) const override { return list_.Checked(i); }
   void SetChecked(int i, bool checked) override { list_.SetChecked(i, checked); }
 

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/collation.h"
@@ -28,7 +29,22 @@ struct UserLocaleInfo {
   locale_t locale;
   // Its character set is UTF-8: a name of ASCII bytes decodes to itself.
   bool utf8;
+  // Its collation has no rules: wide strings sort by their characters'
+  // values, and a string's collation key is the string itself (glibc's C and
+  // C.UTF-8).
+  bool by_character_values;
 };
+
+bool CollatesByCharacterValues(locale_t locale) {
+#ifdef __GLIBC__
+  // glibc gives the number of rules as a 32-bit word in the pointer's place.
+  return static_cast<uint32_t>(
+             reinterpret_cast<uintptr_t>(::nl_langinfo_l(_NL_COLLATE_NRULES, locale))) == 0;
+#else
+  static_cast<void>(locale);
+  return false;
+#endif
+}
 
 const UserLocaleInfo& UserLocale() {
   static const UserLocaleInfo user = [] {
@@ -37,7 +53,8 @@ const UserLocaleInfo& UserLocale() {
       locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
     }
     const char* codeset = ::nl_langinfo_l(CODESET, locale);
-    return UserLocaleInfo{locale, codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0};
+    return UserLocaleInfo{locale, codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0,
+                          CollatesByCharacterValues(locale)};
   }();
   return user;
 }
@@ -62,11 +79,16 @@ wchar_t FoldWideChar(wchar_t c) {
 // `wide`, using `bytes` as scratch space, both reused between calls; false
 // when the name does not decode in the locale's character set.
 bool FoldWide(std::string_view name, std::string& bytes, std::wstring& wide) {
-  const auto plain_ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
-  if (UserLocale().utf8 && std::all_of(name.begin(), name.end(), plain_ascii)) {
+  if (UserLocale().utf8) {
+    // Plain ASCII folded in the same pass that finds it plain.
     wide.resize(name.size());
-    for (size_t i = 0; i < name.size(); ++i) wide[i] = FoldWideChar(name[i]);
-    return true;
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (c == 0 || c >= 0x80) break;
+      wide[i] = c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    }
+    if (i == name.size()) return true;
   }
   bytes.assign(name);
   wide.resize(name.size() + 1);  // never more characters than bytes
@@ -79,12 +101,13 @@ bool FoldWide(std::string_view name, std::string& bytes, std::wstring& wide) {
   return true;
 }
 
-// Appends `value` to `key` in UTF-8's scheme extended to 32 bits: one to
-// seven bytes whose order as bytes is the order of the values.
-void AppendOrderedBytes(uint32_t value, std::string& key) {
+// Writes `value` at `out` in UTF-8's scheme extended to 32 bits: one to
+// seven bytes whose order as bytes is the order of the values. Returns the
+// number of bytes written.
+size_t PutOrderedBytes(uint32_t value, char* out) {
   if (value < 0x80) {
-    key.push_back(static_cast<char>(value));
-    return;
+    *out = static_cast<char>(value);
+    return 1;
   }
   // The number of continuation bytes, and the lead byte's marker bits.
   int more = value < 0x800        ? 1
@@ -94,9 +117,10 @@ void AppendOrderedBytes(uint32_t value, std::string& key) {
              : value < 0x80000000 ? 5
                                   : 6;
   const uint32_t lead = more == 6 ? 0xFE : (0xFF00u >> (more + 1)) & 0xFF;
-  key.push_back(static_cast<char>(lead | (more == 6 ? 0 : value >> (6 * more))));
+  *out++ = static_cast<char>(lead | (more == 6 ? 0 : value >> (6 * more)));
   for (int i = more - 1; i >= 0; --i)
-    key.push_back(static_cast<char>(0x80 | ((value >> (6 * i)) & 0x3F)));
+    *out++ = static_cast<char>(0x80 | ((value >> (6 * i)) & 0x3F));
+  return static_cast<size_t>(more) + 1;
 }
 
 // The name's sort key, into `key`: names that decode first, by the
@@ -107,6 +131,19 @@ void AppendOrderedBytes(uint32_t value, std::string& key) {
 void ListKey(std::string_view name, std::string& bytes, std::wstring& wide,
              std::wstring& transformed, std::string& key) {
   key.clear();
+  if (UserLocale().utf8 && UserLocale().by_character_values) {
+    // A plain ASCII name's key is then its folded bytes, as computed below.
+    key.resize(1 + name.size());
+    key[0] = '\0';
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (c == 0 || c >= 0x80) break;
+      key[1 + i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    }
+    if (i == name.size()) return;
+    key.clear();
+  }
   if (!FoldWide(name, bytes, wide)) {
     key.push_back('\1');
     for (char c : name) key.push_back(FoldAsciiUpper(c));
@@ -118,8 +155,12 @@ void ListKey(std::string_view name, std::string& bytes, std::wstring& wide,
     transformed.resize(length + 1);
     length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
   }
-  for (size_t i = 0; i < length; ++i)
-    AppendOrderedBytes(static_cast<uint32_t>(transformed[i]), key);
+  key.resize(1 + 7 * length);  // room for the longest
+  size_t at = 1;
+  for (size_t i = 0; i < length; ++i) {
+    at += PutOrderedBytes(static_cast<uint32_t>(transformed[i]), &key[at]);
+  }
+  key.resize(at);
 }
 
 // a.compare(b) (bytes unsigned, a prefix first), eight bytes at a time:
@@ -142,29 +183,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// For each key, its eight bytes after the bytes that every key begins with,
-// big-endian, missing ones as 0: of two keys, the one with the smaller
-// number comes first; equal numbers decide nothing.
-std::vector<uint64_t> KeyPrefixes(const NameList& keys) {
-  size_t shared = keys.empty() ? 0 : keys[0].size();
-  for (std::string_view key : keys) {
-    const auto differ =
-        std::mismatch(key.begin(), key.begin() + std::min(shared, key.size()), keys[0].begin())
-            .first;
-    shared = static_cast<size_t>(differ - key.begin());
-  }
-  std::vector<uint64_t> prefixes;
-  prefixes.reserve(keys.size());
-  for (std::string_view key : keys) {
-    uint64_t prefix = 0;
-    for (size_t i = shared; i < shared + 8; ++i) {
-      prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
-    }
-    prefixes.push_back(prefix);
-  }
-  return prefixes;
 }
 
 int CompareFoldedBytes(std::string_view a, std::string_view b) {
@@ -201,69 +219,157 @@ int CompareNamesForList(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Of each name's sort key, the first kKeptKeyBytes are kept while the names
-// are sorted: they settle nearly every comparison, where the whole keys of a
-// collation with several levels run to several times their names (about
-// 10 MB for 100,000 names of 14 bytes under ru_RU.UTF-8).
-constexpr size_t kKeptKeyBytes = 32;
-
-// Puts the names order[first, last) in the order of their whole keys, then of
-// their bytes: the names that a sort by kept bytes left side by side.
-void SortByWholeKeys(const NameList& names, std::vector<uint32_t>::iterator first,
-                     std::vector<uint32_t>::iterator last, std::string& bytes, std::wstring& wide,
-                     std::wstring& transformed, std::string& key) {
-  NameList keys;
-  for (auto it = first; it != last; ++it) {
-    ListKey(names[*it], bytes, wide, transformed, key);
-    keys.push_back(key);
+// The sort keys of names, one at a time, in scratch space reused between
+// calls.
+class KeyMaker {
+ public:
+  // Valid until the next call.
+  std::string_view Of(std::string_view name) {
+    ListKey(name, bytes_, wide_, transformed_, key_);
+    return key_;
   }
-  std::vector<uint32_t> at(keys.size());  // positions in the run
+
+ private:
+  std::string bytes_, key_;
+  std::wstring wide_, transformed_;
+};
+
+// Of a name whose key begins with the bytes a run of names shares, the
+// next eleven bytes of its key (missing ones as 0) and how many of them the
+// key has (12 when it goes on past them), as one 96-bit number whose order is
+// the order of those keys as far as the number tells; and the name's index.
+// Eleven bytes hold five or more characters' first-level weights under a
+// collation of several levels (two bytes a weight under ru_RU.UTF-8), so that
+// few names are left side by side to be sorted again.
+struct KeyWindow {
+  static constexpr size_t kBytes = 11;
+  static constexpr uint32_t kGoesOn = kBytes + 1;
+
+  KeyWindow(std::string_view key, size_t shared, uint32_t name) : index(name) {
+    uint32_t* const words[] = {&high, &middle, &low};
+    for (size_t w = 0; w < 3; ++w) {
+      uint32_t value = 0;
+      for (size_t i = shared + 4 * w; i < shared + 4 * w + (w < 2 ? 4 : 3); ++i) {
+        value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+      }
+      *words[w] = value;
+    }
+    low = (low << 8) | static_cast<uint32_t>(std::min<size_t>(key.size() - shared, kGoesOn));
+  }
+  bool SameAs(const KeyWindow& other) const {
+    return high == other.high && middle == other.middle && low == other.low;
+  }
+  bool GoesOn() const { return (low & 0xFF) == kGoesOn; }
+
+  // Words rather than wider numbers, so that a window takes 16 bytes, not 24.
+  uint32_t high, middle, low;
+  uint32_t index;
+};
+
+// Puts the few names first[0, n) in the order of their whole keys, then of
+// their bytes, each key computed once.
+void SortByWholeKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
+  NameList whole;
+  for (size_t i = 0; i < n; ++i) whole.push_back(keys.Of(names[first[i]]));
+  std::vector<uint32_t> at(n);  // positions in first[0, n)
   std::iota(at.begin(), at.end(), 0);
   std::sort(at.begin(), at.end(), [&](uint32_t a, uint32_t b) {
-    const int by_key = CompareBytes(keys[a], keys[b]);
+    const int by_key = CompareBytes(whole[a], whole[b]);
     return by_key != 0 ? by_key < 0 : names[first[a]] < names[first[b]];
   });
-  std::vector<uint32_t> run(first, last);
-  for (size_t i = 0; i < at.size(); ++i) first[i] = run[at[i]];
+  const std::vector<uint32_t> run(first, first + n);
+  for (size_t i = 0; i < n; ++i) first[i] = run[at[i]];
+}
+
+// Cuts `shared` to the bytes that every key of the names first[0, n)
+// begins with.
+void CutToSharedKeyBytes(const NameList& names, const uint32_t* first, size_t n,
+                         std::string& shared, KeyMaker& keys) {
+  for (size_t i = 0; i < n && !shared.empty(); ++i) {
+    const std::string_view key = keys.Of(names[first[i]]);
+    const size_t length = std::min(shared.size(), key.size());
+    shared.resize(static_cast<size_t>(
+        std::mismatch(key.begin(), key.begin() + length, shared.begin()).first - key.begin()));
+  }
+}
+
+// Puts the names first[0, n) in CompareNamesForList's order. The keys are
+// sorted by their bytes, each computed once: what a few of them begin with
+// is taken as what they all begin with, and the names whose keys do, most
+// often all, are sorted by eleven bytes of their keys past it, 16 bytes a
+// name; the few others, before or after them, and the names left side by
+// side with the same eleven bytes and more, are sorted again the same way,
+// their keys computed anew.
+void SortByKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
+  if (n < 2) return;
+  constexpr size_t kSamples = 17;
+  // A few names: their whole keys, once, rather than a sample and a pass.
+  if (n <= 4 * kSamples) return SortByWholeKeys(names, first, n, keys);
+  const size_t samples = std::min(n, kSamples);
+  std::string shared(keys.Of(names[first[0]]));
+  std::vector<uint32_t> sample(samples);
+  for (size_t k = 0; k < samples; ++k) sample[k] = first[k * (n - 1) / (samples - 1)];
+  CutToSharedKeyBytes(names, sample.data(), samples, shared, keys);
+  std::vector<KeyWindow> windows;
+  std::vector<uint32_t> before, after;  // keys that do not begin with `shared`
+  for (bool exact = false;; exact = true) {
+    windows.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      const std::string_view key = keys.Of(names[first[i]]);
+      if (key.substr(0, shared.size()) == shared) {
+        windows.emplace_back(key, shared.size(), first[i]);
+      } else {
+        (CompareBytes(key, shared) < 0 ? before : after).push_back(first[i]);
+      }
+    }
+    // Where the guess was poor, what all the keys begin with is found, so
+    // that the names are gone through a bounded number of times.
+    if (exact || before.size() + after.size() <= n / 4) break;
+    windows = {};
+    before = {};
+    after = {};
+    CutToSharedKeyBytes(names, first, n, shared, keys);
+  }
+  std::sort(windows.begin(), windows.end(), [&](const KeyWindow& a, const KeyWindow& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.middle != b.middle) return a.middle < b.middle;
+    if (a.low != b.low) return a.low < b.low;
+    // The same key: the names' bytes decide.
+    return !a.GoesOn() && names[a.index] < names[b.index];
+  });
+  // The names in that order, the runs left to sort again noted, and the
+  // windows freed before any run is sorted.
+  uint32_t* out = first;
+  for (uint32_t name : before) *out++ = name;
+  const size_t sorted_before = before.size(), sorted_after = after.size();
+  before = {};
+  std::vector<std::pair<size_t, size_t>> runs;  // (first, count) in `first`
+  for (size_t i = 0; i < windows.size();) {
+    size_t end = i + 1;
+    while (windows[i].GoesOn() && end < windows.size() && windows[end].SameAs(windows[i])) ++end;
+    if (end - i > 1 && windows[i].GoesOn()) runs.emplace_back(out - first, end - i);
+    for (; i < end; ++i) *out++ = windows[i].index;
+  }
+  windows = {};
+  for (uint32_t name : after) *out++ = name;
+  after = {};
+  SortByKeys(names, first, sorted_before, keys);
+  for (const auto& run : runs) SortByKeys(names, first + run.first, run.second, keys);
+  SortByKeys(names, first + (n - sorted_after), sorted_after, keys);
 }
 
 }  // namespace
 
-// CompareNamesForList's order with each name's key computed once and only
-// its beginning kept; the kept bytes are freed before the names are put in
-// order.
+// CompareNamesForList's order, with each name's key computed once and eleven
+// of its bytes kept while the names are sorted; what the sort keeps is freed
+// before the names are put in order.
 void SortNamesForList(NameList& names) {
   std::vector<uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
   {
     InUserLocale in_user_locale;
-    NameList kept;
-    std::vector<bool> cut;  // the key goes on past its kept bytes
-    std::string bytes, key;
-    std::wstring wide, transformed;
-    for (size_t i = 0; i < names.size(); ++i) {
-      ListKey(names[i], bytes, wide, transformed, key);
-      cut.push_back(key.size() > kKeptKeyBytes);
-      kept.push_back(std::string_view(key).substr(0, kKeptKeyBytes));
-    }
-    // Most comparisons are settled by eight bytes of the keys past what all
-    // of them begin with, as one number; the rest compare the kept bytes. A
-    // key that ends there comes before the keys that go on past the same
-    // bytes, which stay side by side to be sorted by their whole keys.
-    const std::vector<uint64_t> prefixes = KeyPrefixes(kept);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-      const int by_key = CompareBytes(kept[a], kept[b]);
-      if (by_key != 0) return by_key < 0;
-      if (cut[a] != cut[b]) return !cut[a];
-      return names[a] < names[b];
-    });
-    for (auto run = order.begin(); run != order.end();) {
-      auto end = run + 1;
-      while (cut[*run] && end != order.end() && cut[*end] && kept[*end] == kept[*run]) ++end;
-      if (end - run > 1) SortByWholeKeys(names, run, end, bytes, wide, transformed, key);
-      run = end;
-    }
+    KeyMaker keys;
+    SortByKeys(names, order.data(), order.size(), keys);
   }
   names.Reorder(order);
 }

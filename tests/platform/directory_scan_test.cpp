@@ -190,6 +190,35 @@ TEST(SortNamesForListTest, SortsRandomNamesAsCompareNamesForListDoes) {
   }
 }
 
+// Names that mostly share a long beginning, with a few or many others among
+// them that begin otherwise and sort before or after them all (every eighth
+// name and one or three after each of those share it), and many names that
+// share a longer beginning among names that do not.
+TEST(SortNamesForListTest, SortsNamesAmongOthersThatBeginOtherwise) {
+  std::mt19937 random(20261222);
+  const std::vector<std::string> alphabet = {"a", "B", "b", "_", "\xC3\xA9"};
+  const auto tail = [&] {
+    std::string tail;
+    for (int k = 1 + static_cast<int>(random() % 10); k > 0; --k) {
+      tail += alphabet[random() % alphabet.size()];
+    }
+    return tail;
+  };
+  for (const size_t others_in_eight : {1, 3}) {
+    Names names(129);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool other = i % 8 != 0 && i % 8 <= others_in_eight;
+      names[i] = other ? (i % 16 < 8 ? "A " : "z ") + tail() : "m long shared beginning " + tail();
+    }
+    ExpectSortedAsCompared(names);
+  }
+  Names names(200);
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i] = i % 4 == 0 ? "m" + tail() : "m" + std::string(40, 'a') + tail();
+  }
+  ExpectSortedAsCompared(names);
+}
+
 // The user's locale decides, whatever locale the program runs in: under
 // C.UTF-8 the two names decode and sort by their lower-case forms, under C
 // neither decodes and they would sort by bytes, the other way round.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -66,6 +67,27 @@ TEST_F(CheckListBoxTest, AddAppendsUncheckedUnsortedAndKeepsTextsWhole) {
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(list_->Checked(i));
   EXPECT_THROW(list_->Items[5], platform::Exception);
   EXPECT_THROW(list_->SetChecked(-1, true), platform::Exception);
+}
+
+// Room asked for ahead keeps the entries as they are, checks included, and
+// the list takes its entries after it; room that memory cannot give leaves
+// the list growing entry by entry.
+TEST_F(CheckListBoxTest, RoomAskedForKeepsTheEntriesAndTheirChecks) {
+  const std::string with_nul("a\0b", 3);
+  list_->Items.Add("b.kel");
+  list_->Items.Add(with_nul);
+  list_->SetChecked(1, true);
+  for (const size_t room : {size_t{3}, SIZE_MAX / 2}) {
+    list_->Items.Reserve(room, room);
+    EXPECT_EQ(list_->Items[0], "b.kel");
+    EXPECT_EQ(list_->Items[1], with_nul);
+    EXPECT_FALSE(list_->Checked(0));
+    EXPECT_TRUE(list_->Checked(1));
+  }
+  EXPECT_EQ(list_->Items.Add("a.kel"), 2);
+  EXPECT_EQ(list_->Items[2], "a.kel");
+  EXPECT_FALSE(list_->Checked(2));
+  EXPECT_EQ(list_->Items.Count(), 3);
 }
 
 struct PressCase {
