@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,16 @@ TEST_F(MountFileTest, ReaderRefusesAFileLargerThan16MiB) {
   EXPECT_EQ(ReadAsTheBuildDoes(), (Lines{"1", "", name_line}));
   for (uintmax_t size : {kLimit + 1, uintmax_t{50} << 30}) {
     SCOPED_TRACE(size);
-    std::filesystem::resize_file("kel.ini", size);
+    std::error_code resized;
+    std::filesystem::resize_file("kel.ini", size, resized);
+    if (resized && size > kLimit + 1) {
+      // Under Wine a file of 50 GB could not always be made ("File too
+      // large" with 46 GB free): the row is left out there, the one just past
+      // the limit never is.
+      std::cout << "no file of " << size << " bytes here: " << resized.message() << "\n";
+      continue;
+    }
+    ASSERT_FALSE(resized) << resized.message();
     FaultInjectionFileSystem fs;
     MountFileReader reader(fs);
     try {
