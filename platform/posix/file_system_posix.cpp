@@ -76,15 +76,14 @@ class PosixReadableFile : public ReadableFile {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) override {
-    Descriptor fd = OpenRegularFile(ResolveCaseVariant(name), O_RDONLY);
+    // Left non-blocking: a regular file never waits; one that only poses as
+    // it must not either.
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
+    Descriptor fd = OpenRegularFile(ResolveCaseVariant(name), O_RDONLY | O_NONBLOCK,
+                                    /*may_be_missing=*/false, &st);
     if (static_cast<uint64_t>(st.st_size) > kReadableFileSizeLimit) {
       throw EInOutError(kFileTooLarge);
     }
-    // A regular file never waits; one that only poses as it must not either.
-    const int file_flags = ::fcntl(fd.get(), F_GETFL);
-    if (file_flags >= 0) ::fcntl(fd.get(), F_SETFL, file_flags | O_NONBLOCK);
     LockWholeFile(fd.get(), F_RDLCK);
     return std::make_unique<PosixReadableFile>(std::move(fd), static_cast<uint64_t>(st.st_size));
   }

@@ -143,7 +143,8 @@ void LockWholeFile(int fd, short type) {
 // before it is opened, so that nothing can block or be read without end, and
 // so is a folder. Where nothing of that name exists: invalid when
 // `may_be_missing`, otherwise raises 2.
-Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing) {
+Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing,
+                         struct stat* opened) {
   auto refuse_other_than_regular = [](const struct stat& st) {
     if (!S_ISREG(st.st_mode)) RaiseErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
   };
@@ -158,13 +159,17 @@ Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_b
   }
   if (::fstat(fd.get(), &st) != 0) RaiseErrno(errno);
   refuse_other_than_regular(st);
-  int file_flags = ::fcntl(fd.get(), F_GETFL);
-  if (file_flags >= 0) ::fcntl(fd.get(), F_SETFL, file_flags & ~O_NONBLOCK);
+  if (!(flags & O_NONBLOCK)) {
+    int file_flags = ::fcntl(fd.get(), F_GETFL);
+    if (file_flags >= 0) ::fcntl(fd.get(), F_SETFL, file_flags & ~O_NONBLOCK);
+  }
+  if (opened != nullptr) *opened = st;
   return fd;
 }
 
-Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing) {
-  return OpenRegularAt(AT_FDCWD, path, flags, may_be_missing);
+Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing,
+                           struct stat* opened) {
+  return OpenRegularAt(AT_FDCWD, path, flags, may_be_missing, opened);
 }
 
 void Fsync(int fd) {

@@ -84,11 +84,15 @@ void LockWholeFile(int fd, short type);
 // Anything else of that name, a FIFO, a device or a socket, is refused (kAccessDenied)
 // before it is opened, so that nothing can block or be read without end, and
 // so is a folder. Where nothing of that name exists: invalid when
-// `may_be_missing`, otherwise raises kFileNotFound.
-Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing = false);
+// `may_be_missing`, otherwise raises kFileNotFound. The file is opened
+// non-blocking and left so only where `flags` hold O_NONBLOCK. `opened`, where
+// given, gets the opened file's fstat.
+Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing = false,
+                         struct stat* opened = nullptr);
 
 // OpenRegularAt in the current directory.
-Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing = false);
+Descriptor OpenRegularFile(const std::string& path, int flags, bool may_be_missing = false,
+                           struct stat* opened = nullptr);
 
 // fsync, again after an interrupted call; raises its failure.
 void Fsync(int fd);

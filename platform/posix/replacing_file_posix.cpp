@@ -256,11 +256,10 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
                                               const std::string& current_directory) {
   Place place = FindBeneathCurrentDirectory(ResolveCaseVariant(name), current_directory);
   const int folder = place.folder.get();
-  Descriptor old = OpenRegularAt(folder, place.name, O_WRONLY | O_NOFOLLOW,
-                                 /*may_be_missing=*/true);
   struct stat old_stat = {};
+  Descriptor old = OpenRegularAt(folder, place.name, O_WRONLY | O_NOFOLLOW,
+                                 /*may_be_missing=*/true, &old_stat);
   if (old.valid()) {
-    if (::fstat(old.get(), &old_stat) != 0) RaiseErrno(errno);
     // No write bit at all is the read-only attribute, for root as well.
     if ((old_stat.st_mode & 0222) == 0) RaiseErrno(EACCES);
     LockWholeFile(old.get(), F_WRLCK);
