@@ -196,7 +196,16 @@ expect_box_at_start_and_at_ok() {
 
 # True once the process PID runs the program and the program has taken
 # charge of SIGTERM; before that a signal is the system's default end.
-signals_taken() { e2e_signal_caught "$1" "$program" 15; }
+# A program that ends before it takes the signal fails the case at once,
+# with what it said.
+signals_taken() {
+  if process_gone "$1"; then
+    local code=0
+    wait "$1" || code=$?
+    e2e_fail "the program ended before it took SIGTERM: exit code $code; stderr: $(cat "$out.err")"
+  fi
+  e2e_signal_caught "$1" "$program" 15
+}
 
 if [ "$case_name" != no-display ]; then
   e2e_start_display "${kScreenWidth}x$kScreenHeight"
