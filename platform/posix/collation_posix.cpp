@@ -371,7 +371,7 @@ void SortNamesForList(NameList& names) {
     KeyMaker keys;
     SortByKeys(names, order.data(), order.size(), keys);
   }
-  names.Reorder(order);
+  names.Reorder(std::move(order));
 }
 
 }  // namespace platform
