@@ -303,7 +303,8 @@ void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   if (selected) font.color = kColorHighlightText;
   painter.Save();
   painter.ClipTo(text_part);
-  painter.DrawText({row.left + kTextLeft, row.top}, font, DecodeForDisplay(Items.Text(static_cast<size_t>(i))));
+  painter.DrawText({row.left + kTextLeft, row.top}, font,
+                   DecodeForDisplay(Items.Text(static_cast<size_t>(i))));
   painter.Restore();
 }
 

@@ -67,8 +67,7 @@ class FixedPackageNames : public PackageNames {
   std::shared_ptr<const platform::NameList> Names() override { return names_; }
 
  private:
-  std::shared_ptr<const platform::NameList> names_ =
-      std::make_shared<const platform::NameList>();
+  std::shared_ptr<const platform::NameList> names_ = std::make_shared<const platform::NameList>();
 };
 
 }  // namespace mountlist

@@ -78,7 +78,8 @@ TEST(FileListBoxTest, SharedNamesStayAsReadPastANewMask) {
   ASSERT_EQ(files->Items.Count(), 1);
   EXPECT_EQ(files->Items[0], "z.kel");
   EXPECT_EQ(*shared, (platform::NameList{"A.kel", "b.kel", "c.KEL"}));
-  EXPECT_EQ(fs.calls, (std::vector<std::string>{"cd /game", "find *.kel", "cd /game", "find *.pak"}));
+  EXPECT_EQ(fs.calls,
+            (std::vector<std::string>{"cd /game", "find *.kel", "cd /game", "find *.pak"}));
 }
 
 TEST(FileListBoxTest, AFailedScanRaisesItsIoError) {
