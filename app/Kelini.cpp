@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "assets/assets.h"
+#include "platform/process_heap.h"
 #include "toolkit/application.h"
 #include "toolkit/backends/default_backend.h"
 #include "toolkit/bitmap.h"
@@ -15,6 +16,7 @@
 #include "ui/kel2.h"
 
 int main() {
+  platform::ReturnLargeBlocksWhenFreed();
   std::unique_ptr<toolkit::Backend> backend;
   std::unique_ptr<toolkit::FontEngine> fonts;
   try {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,25 +120,25 @@ void BuildMountList(MountList& list, TextSink& count_label, int& loaded, Package
 }
 
 void MergeDirectoryNames(MountList& list, PackageNames& scan) {
-  int names = scan.Count();
+  const std::shared_ptr<const platform::NameList> names = scan.Names();
   // Every entry so far, by folded text; a name is new when none matches it,
   // which is NamesMatch against each entry.
   int entries = list.Count();
   // Room for every name, made before the index: the entries held are copied
   // once, not at each growth, while the index and the names are held too.
-  size_t name_bytes = 0;
-  for (int i = 0; i < names; ++i) name_bytes += scan.Name(i).size();
-  list.Reserve(static_cast<size_t>(names), name_bytes);
-  FoldedIndex taken(list, static_cast<size_t>(entries) + static_cast<size_t>(names));
+  list.Reserve(names->size());
+  FoldedIndex taken(list, static_cast<size_t>(entries) + names->size());
   for (int i = 0; i < entries; ++i) {
     const uint64_t hash = FoldedHash(list.Text(i));
     if (!taken.Contains(list.Text(i), hash)) taken.Insert(i, hash);
   }
-  for (int i = 0; i < names; ++i) {
-    const std::string_view name = scan.Name(i);
+  // The names are appended as shares of the scan's, which a list may keep
+  // in place of copies.
+  for (size_t i = 0; i < names->size(); ++i) {
+    const std::string_view name = (*names)[i];
     const uint64_t hash = FoldedHash(name);
     if (taken.Contains(name, hash)) continue;
-    taken.Insert(list.Append(name), hash);
+    taken.Insert(list.AppendShared(names, i), hash);
   }
 }
 

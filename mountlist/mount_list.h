@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,13 +28,15 @@ class MountList {
   // Appends a copy of `text` as a new unchecked entry at the end and returns
   // its index. May raise platform::EOutOfResources("Unable to insert a line").
   virtual int Append(std::string_view text) = 0;
-  // Room for `entries` more entries holding `text_bytes` bytes of text, so
-  // that appending them copies no entry held: a hint, which a list may
-  // ignore, and does where memory is short.
-  virtual void Reserve(size_t entries, size_t text_bytes) {
-    static_cast<void>(entries);
-    static_cast<void>(text_bytes);
+  // Appends name i of `names` as Append((*names)[i]) does. A list may keep a
+  // share of `names` in place of a copy of the text: shared names never
+  // change, and live as long as any share of them.
+  virtual int AppendShared(const std::shared_ptr<const platform::NameList>& names, size_t i) {
+    return Append((*names)[i]);
   }
+  // Room for `entries` more entries, so that appending them copies no entry
+  // held: a hint, which a list may ignore, and does where memory is short.
+  virtual void Reserve(size_t entries) { static_cast<void>(entries); }
   virtual bool Checked(int i) const = 0;
   virtual void SetChecked(int i, bool checked) = 0;
 };
@@ -45,14 +48,14 @@ class TextSink {
   virtual void SetText(const std::string& text) = 0;
 };
 
-// The package files of the folder, in scan order. Count() is the moment they
-// are read.
+// The package files of the folder.
 class PackageNames {
  public:
   virtual ~PackageNames() = default;
-  virtual int Count() = 0;
-  // Valid as long as the names.
-  virtual std::string_view Name(int i) = 0;
+  // The names in scan order, shared: they never change, and live as long as
+  // any share of them. Asking is the moment they are read; raises the scan's
+  // error.
+  virtual std::shared_ptr<const platform::NameList> Names() = 0;
 };
 
 // The mask of the package files: names that end in ".kel", in any letter case.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Texts packed one after another into one buffer, each found by where it
-// begins and how long it is: the directory scan's names, and the entries of
-// a list. Two allocations for any number of texts, rather than one string
-// object each. Texts are kept whole, any bytes, NUL included.
+// ends (4 bytes a text; it begins where the one appended before it ends): the
+// directory scan's names, and the entries of a list. A few allocations for
+// any number of texts, rather than one string object each. Texts are kept
+// whole, any bytes, NUL included. A list put in another order keeps its
+// texts where they are and the order beside them (4 bytes more a text).
 #ifndef KELINI_PLATFORM_NAME_LIST_H_
 #define KELINI_PLATFORM_NAME_LIST_H_
 
@@ -21,12 +23,13 @@ class NameList {
   NameList() = default;
   NameList(std::initializer_list<std::string_view> names);
 
-  size_t size() const { return spans_.size(); }
-  bool empty() const { return spans_.empty(); }
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
   // Valid until the list changes.
   std::string_view operator[](size_t i) const {
-    const Span span = spans_[i];
-    return {bytes_.data() + span.offset, span.length};
+    const size_t at = order_.empty() ? i : order_[i];
+    const uint32_t begin = at == 0 ? 0 : ends_[at - 1];
+    return {bytes_.data() + begin, ends_[at] - begin};
   }
   // Appends a copy of `name`. Raises std::length_error when the texts would
   // pass 4 GiB in all, std::bad_alloc when memory runs out; the list is then
@@ -39,8 +42,10 @@ class NameList {
   // std::length_error when memory runs out; the texts are then as they were.
   void reserve(size_t names, size_t bytes);
   // Puts the texts in the order given: order[i] is the index of the text
-  // that becomes the i-th, each index once.
-  void Reorder(const std::vector<uint32_t>& order);
+  // that becomes the i-th, each index once; the list keeps `order`'s
+  // buffer. Raises std::out_of_range for an index past the end; the list is
+  // then as it was.
+  void Reorder(std::vector<uint32_t> order);
 
   class const_iterator {
    public:
@@ -72,12 +77,12 @@ class NameList {
   friend bool operator==(const NameList& a, const NameList& b);
 
  private:
-  struct Span {
-    uint32_t offset;
-    uint32_t length;
-  };
   std::string bytes_;
-  std::vector<Span> spans_;
+  // Where each text ends in bytes_, in the order appended.
+  std::vector<uint32_t> ends_;
+  // The texts' order, as indices into ends_; empty while it is the order
+  // appended.
+  std::vector<uint32_t> order_;
 };
 
 }  // namespace platform

@@ -30,29 +30,61 @@ void DrawArrow(Painter& painter, const Rect& button, bool up) {
 
 }  // namespace
 
-void TCheckListItems::Reserve(size_t entries, size_t text_bytes) {
+void TCheckListItems::Reserve(size_t entries) {
   try {
     checked_.reserve(checked_.size() + entries);
-    texts_.reserve(texts_.size() + entries, texts_.text_bytes() + text_bytes);
+    mapped_.reserve(mapped_.size() + entries);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
 }
 
-int TCheckListItems::Add(std::string_view text) {
-  if (texts_.size() >= static_cast<size_t>(INT_MAX)) {
-    throw platform::EOutOfResources("Unable to insert a line");
-  }
+void TCheckListItems::MakeRoomForOne() {
+  if (Count() >= INT_MAX) throw platform::EOutOfResources("Unable to insert a line");
   try {
-    // Room for the flag first, so that no entry is left without one.
     if (checked_.size() == checked_.capacity()) checked_.reserve(2 * checked_.capacity() + 64);
-    texts_.push_back(text);
-    checked_.push_back(false);
+    if (!mapped_.empty() && mapped_.size() == mapped_.capacity()) {
+      mapped_.reserve(2 * mapped_.capacity());
+    }
   } catch (const std::bad_alloc&) {
     throw platform::EOutOfResources("Unable to insert a line");
   } catch (const std::length_error&) {
     throw platform::EOutOfResources("Unable to insert a line");
   }
+}
+
+int TCheckListItems::Add(std::string_view text) {
+  MakeRoomForOne();
+  try {
+    copies_.push_back(text);
+  } catch (const std::bad_alloc&) {
+    throw platform::EOutOfResources("Unable to insert a line");
+  } catch (const std::length_error&) {
+    throw platform::EOutOfResources("Unable to insert a line");
+  }
+  if (mapped_.empty()) {
+    ++unmapped_;
+  } else {
+    mapped_.push_back(static_cast<uint32_t>(copies_.size() - 1));
+  }
+  checked_.push_back(false);
+  owner_.EntryAdded();
+  return Count() - 1;
+}
+
+int TCheckListItems::AddShared(const std::shared_ptr<const platform::NameList>& names, size_t i) {
+  if ((shared_ != nullptr && shared_ != names) || i >= kShared) return Add((*names)[i]);
+  MakeRoomForOne();
+  if (mapped_.empty()) {
+    try {
+      mapped_.reserve(64);
+    } catch (const std::bad_alloc&) {
+      throw platform::EOutOfResources("Unable to insert a line");
+    }
+  }
+  shared_ = names;
+  mapped_.push_back(kShared | static_cast<uint32_t>(i));
+  checked_.push_back(false);
   owner_.EntryAdded();
   return Count() - 1;
 }
@@ -60,7 +92,7 @@ int TCheckListItems::Add(std::string_view text) {
 std::string_view TCheckListItems::operator[](int i) const {
   if (i < 0 || i >= Count())
     throw platform::Exception("List index out of bounds (" + std::to_string(i) + ")");
-  return texts_[i];
+  return Text(static_cast<size_t>(i));
 }
 
 TCheckListBox::TCheckListBox(TForm& form) : TControl(form), Items(*this), color_(kColorSilver) {}
@@ -271,7 +303,8 @@ void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   if (selected) font.color = kColorHighlightText;
   painter.Save();
   painter.ClipTo(text_part);
-  painter.DrawText({row.left + kTextLeft, row.top}, font, DecodeForDisplay(Items.texts_[i]));
+  painter.DrawText({row.left + kTextLeft, row.top}, font,
+                   DecodeForDisplay(Items.Text(static_cast<size_t>(i))));
   painter.Restore();
 }
 

@@ -7,6 +7,8 @@
 #define KELINI_TOOLKIT_CHECK_LIST_BOX_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,27 +20,51 @@ namespace toolkit {
 
 class TCheckListBox;
 
-// The entries' texts, in the order they were added, all in one buffer.
+// The entries' texts, in the order they were added: copies all in one
+// buffer, and texts of one shared list held where that list keeps them.
 class TCheckListItems {
  public:
   // Appends a copy of `text` unchecked at the end and returns its index.
   // Never sorts. Raises platform::EOutOfResources("Unable to insert a line")
   // when the list cannot take another entry.
   int Add(std::string_view text);
-  // Room for `entries` more entries holding `text_bytes` bytes of text, so
-  // that adding them copies no entry held; where memory is short, the list
-  // stays as it was and grows entry by entry.
-  void Reserve(size_t entries, size_t text_bytes);
-  int Count() const { return static_cast<int>(texts_.size()); }
+  // Appends (*names)[i], i < names->size(), as Add does, but holds a share
+  // of `names` rather than a copy of the text: the list keeps that share,
+  // and whoever made `names` must never change them. The entries share one
+  // list at most: a text of another is copied.
+  int AddShared(const std::shared_ptr<const platform::NameList>& names, size_t i);
+  // Room for `entries` more entries, so that adding them copies no entry
+  // held; where memory is short, the list stays as it was and grows entry
+  // by entry.
+  void Reserve(size_t entries);
+  int Count() const { return static_cast<int>(unmapped_ + mapped_.size()); }
   // The whole text of entry i, 0 <= i < Count(); valid until the next Add.
   std::string_view operator[](int i) const;
 
  private:
   friend class TCheckListBox;
   explicit TCheckListItems(TCheckListBox& owner) : owner_(owner) {}
+  // Marks an entry of mapped_ that is a text of *shared_.
+  static constexpr uint32_t kShared = uint32_t{1} << 31;
+  std::string_view Text(size_t i) const {
+    if (i < unmapped_) return copies_[i];
+    const uint32_t at = mapped_[i - unmapped_];
+    return at & kShared ? (*shared_)[at & ~kShared] : copies_[at];
+  }
+  // Room for one more entry in checked_ and, once entries are mapped, in
+  // mapped_, so that adding one cannot fail halfway.
+  void MakeRoomForOne();
 
   TCheckListBox& owner_;
-  platform::NameList texts_;
+  // The texts copied, in the order added.
+  platform::NameList copies_;
+  // The list whose texts the entries hold shares of, once one was added.
+  std::shared_ptr<const platform::NameList> shared_;
+  // Entries [0, unmapped_) are copies_[i]; those after are mapped_, one word
+  // each: an index into copies_, or kShared | an index into *shared_. Until
+  // a share is added, every entry is unmapped (4 bytes a copy less).
+  size_t unmapped_ = 0;
+  std::vector<uint32_t> mapped_;
   std::vector<bool> checked_;
 };
 

@@ -9,11 +9,13 @@
 
 namespace toolkit {
 
-const platform::NameList& TFileListItems::Names() const {
-  if (!read_) {
+const platform::NameList& TFileListItems::Names() const { return *Shared(); }
+
+std::shared_ptr<const platform::NameList> TFileListItems::Shared() const {
+  if (names_ == nullptr) {
     if (owner_.no_directory_ != nullptr) std::rethrow_exception(owner_.no_directory_);
-    names_ = platform::ScanDirectory(owner_.fs_, owner_.directory_, owner_.mask_);
-    read_ = true;
+    names_ = std::make_shared<const platform::NameList>(
+        platform::ScanDirectory(owner_.fs_, owner_.directory_, owner_.mask_));
   }
   return names_;
 }
@@ -42,10 +44,7 @@ TFileListBox::TFileListBox(TForm& form, platform::FileSystem& fs)
 void TFileListBox::SetMask(std::string mask) {
   if (mask == mask_) return;
   mask_ = std::move(mask);
-  if (Items.read_) {
-    Items.read_ = false;
-    Items.names_ = {};
-  }
+  Items.names_ = nullptr;
   Invalidate();
 }
 
@@ -53,13 +52,14 @@ void TFileListBox::Paint(Painter& painter) {
   painter.SunkenFrame({0, 0, Width(), Height()});
   const Rect client{2, 2, Width() - 4, Height() - 4};
   painter.FillRect(client, kColorWindow);
-  if (!Items.read_) return;  // painting never scans
+  if (Items.names_ == nullptr) return;  // painting never scans
+  const platform::NameList& names = *Items.names_;
   painter.Save();
   painter.ClipTo(client);
   const int line = Font().line_height;
-  for (size_t i = 0; i < Items.names_.size() && int(i) * line < client.height; ++i) {
+  for (size_t i = 0; i < names.size() && int(i) * line < client.height; ++i) {
     painter.DrawText({client.left + 2, client.top + int(i) * line}, Font(),
-                     DecodeForDisplay(Items.names_[i]));
+                     DecodeForDisplay(names[i]));
   }
   painter.Restore();
 }

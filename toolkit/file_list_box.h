@@ -7,6 +7,7 @@
 #define KELINI_TOOLKIT_FILE_LIST_BOX_H_
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ class TFileListItems {
   int Count() const;
   // Valid for the list box's lifetime, unless a new mask is set.
   std::string_view operator[](int i) const;
+  // The names read, as Count() reads them, shared: they never change, and
+  // live as long as any share of them, also past a new mask (the list box
+  // then reads anew into a list of its own).
+  std::shared_ptr<const platform::NameList> Shared() const;
 
  private:
   friend class TFileListBox;
@@ -31,8 +36,8 @@ class TFileListItems {
   const platform::NameList& Names() const;
 
   TFileListBox& owner_;
-  mutable platform::NameList names_;
-  mutable bool read_ = false;
+  // Null until read.
+  mutable std::shared_ptr<const platform::NameList> names_;
 };
 
 class TFileListBox : public TControl {

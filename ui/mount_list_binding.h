@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Binds the main window's controls to the mount list operations, which know
 // no window: the check list holds the mount list, the count label takes its
-// text, and the hidden file list gives the directory scan.
+// text, and the hidden file list gives the directory scan, whose names the
+// check list keeps as shares rather than copies.
 #ifndef KELINI_UI_MOUNT_LIST_BINDING_H_
 #define KELINI_UI_MOUNT_LIST_BINDING_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,10 @@ class CheckListMountList : public mountlist::MountList {
   int Count() const override { return list_.Items.Count(); }
   std::string_view Text(int i) const override { return list_.Items[i]; }
   int Append(std::string_view text) override { return list_.Items.Add(text); }
-  void Reserve(size_t entries, size_t text_bytes) override {
-    list_.Items.Reserve(entries, text_bytes);
+  int AppendShared(const std::shared_ptr<const platform::NameList>& names, size_t i) override {
+    return list_.Items.AddShared(names, i);
   }
+  void Reserve(size_t entries) override { list_.Items.Reserve(entries); }
   bool Checked(int i) const override { return list_.Checked(i); }
   void SetChecked(int i, bool checked) override { list_.SetChecked(i, checked); }
 
@@ -44,8 +47,7 @@ class LabelTextSink : public mountlist::TextSink {
 class FileListPackageNames : public mountlist::PackageNames {
  public:
   explicit FileListPackageNames(toolkit::TFileListBox& files) : files_(files) {}
-  int Count() override { return files_.Items.Count(); }
-  std::string_view Name(int i) override { return files_.Items[i]; }
+  std::shared_ptr<const platform::NameList> Names() override { return files_.Items.Shared(); }
 
  private:
   toolkit::TFileListBox& files_;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <new>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -266,6 +268,12 @@ struct KeyWindow {
   uint32_t index;
 };
 
+// The i-th of the names first[0, n), or of the names 0 to n - 1 where
+// `first` is null.
+uint32_t NameAt(const uint32_t* first, size_t i) {
+  return first != nullptr ? first[i] : static_cast<uint32_t>(i);
+}
+
 // Puts the few names first[0, n) in the order of their whole keys, then of
 // their bytes, each key computed once.
 void SortByWholeKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
@@ -281,97 +289,162 @@ void SortByWholeKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker&
   for (size_t i = 0; i < n; ++i) first[i] = run[at[i]];
 }
 
-// Cuts `shared` to the bytes that every key of the names first[0, n)
-// begins with.
+// Cuts `shared` to the bytes that every key of the names first[0, n) (of
+// the names 0 to n - 1 where `first` is null) begins with.
 void CutToSharedKeyBytes(const NameList& names, const uint32_t* first, size_t n,
                          std::string& shared, KeyMaker& keys) {
   for (size_t i = 0; i < n && !shared.empty(); ++i) {
-    const std::string_view key = keys.Of(names[first[i]]);
+    const std::string_view key = keys.Of(names[NameAt(first, i)]);
     const size_t length = std::min(shared.size(), key.size());
     shared.resize(static_cast<size_t>(
         std::mismatch(key.begin(), key.begin() + length, shared.begin()).first - key.begin()));
   }
 }
 
-// Puts the names first[0, n) in CompareNamesForList's order. The keys are
-// sorted by their bytes, each computed once: what a few of them begin with
-// is taken as what they all begin with, and the names whose keys do, most
-// often all, are sorted by eleven bytes of their keys past it, 16 bytes a
-// name; the few others, before or after them, and the names left side by
-// side with the same eleven bytes and more, are sorted again the same way,
-// their keys computed anew.
-void SortByKeys(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
-  if (n < 2) return;
-  constexpr size_t kSamples = 17;
-  // A few names: their whole keys, once, rather than a sample and a pass.
-  if (n <= 4 * kSamples) return SortByWholeKeys(names, first, n, keys);
-  const size_t samples = std::min(n, kSamples);
-  std::string shared(keys.Of(names[first[0]]));
-  std::vector<uint32_t> sample(samples);
-  for (size_t k = 0; k < samples; ++k) sample[k] = first[k * (n - 1) / (samples - 1)];
-  CutToSharedKeyBytes(names, sample.data(), samples, shared, keys);
-  std::vector<KeyWindow> windows;
+// Memory from malloc for the windows of a pass over n names, which then
+// holds the order they give, 4 bytes a name: realloc cuts it down in place,
+// so that the order never sits beside the windows.
+class WindowsThenOrder {
+ public:
+  explicit WindowsThenOrder(size_t n)
+      : data_(std::malloc(std::max<size_t>(n, 1) * sizeof(KeyWindow))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  WindowsThenOrder(WindowsThenOrder&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)) {}
+  WindowsThenOrder(const WindowsThenOrder&) = delete;
+  WindowsThenOrder& operator=(const WindowsThenOrder&) = delete;
+  ~WindowsThenOrder() { std::free(data_); }
+
+  // Room for n windows, until ToOrder.
+  KeyWindow* Windows() const { return static_cast<KeyWindow*>(data_); }
+  // After ToOrder: the names in order.
+  uint32_t* Order() const { return static_cast<uint32_t*>(data_); }
+
+  // Replaces the first `count` windows by the order: the names `before`,
+  // the windows' names, then the names `after`; at most n in all.
+  void ToOrder(size_t count, const std::vector<uint32_t>& before,
+               const std::vector<uint32_t>& after) {
+    char* const bytes = static_cast<char*>(data_);
+    // Window i's name goes where the windows already read lay (4 i <= 16 i).
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t name = Windows()[i].index;
+      std::memcpy(bytes + 4 * i, &name, 4);
+    }
+    if (!before.empty()) {
+      std::memmove(bytes + 4 * before.size(), bytes, 4 * count);
+      std::memcpy(bytes, before.data(), 4 * before.size());
+    }
+    if (!after.empty()) {
+      std::memcpy(bytes + 4 * (before.size() + count), after.data(), 4 * after.size());
+    }
+    const size_t n = before.size() + count + after.size();
+    if (void* cut = std::realloc(data_, std::max<size_t>(n, 1) * 4)) data_ = cut;
+  }
+
+ private:
+  void* data_;
+};
+
+void SortInPlace(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys);
+
+// A few names are sorted by their whole keys, once, rather than by a sample
+// and a pass.
+constexpr size_t kSamples = 17;
+constexpr size_t kFewNames = 4 * kSamples;
+
+// The names first[0, n) (the names 0 to n - 1 where `first` is null) in
+// CompareNamesForList's order. The keys are sorted by their bytes, each
+// computed once: what a few of them begin with is taken as what they all
+// begin with, and the names whose keys do, most often all, are sorted by
+// eleven bytes of their keys past it, 16 bytes a name, whose memory then
+// takes their order; the few others, before or after them, and the names
+// left side by side with the same eleven bytes and more, are sorted again
+// the same way, their keys computed anew.
+WindowsThenOrder SortedByKeys(const NameList& names, const uint32_t* first, size_t n,
+                              KeyMaker& keys) {
+  WindowsThenOrder sorted(n);
   std::vector<uint32_t> before, after;  // keys that do not begin with `shared`
+  if (n <= kFewNames) {
+    for (size_t i = 0; i < n; ++i) before.push_back(NameAt(first, i));
+    sorted.ToOrder(0, before, after);
+    SortByWholeKeys(names, sorted.Order(), n, keys);
+    return sorted;
+  }
+  std::string shared(keys.Of(names[NameAt(first, 0)]));
+  std::vector<uint32_t> sample(kSamples);
+  for (size_t k = 0; k < kSamples; ++k) sample[k] = NameAt(first, k * (n - 1) / (kSamples - 1));
+  CutToSharedKeyBytes(names, sample.data(), kSamples, shared, keys);
+  KeyWindow* const windows = sorted.Windows();
+  size_t count = 0;
   for (bool exact = false;; exact = true) {
-    windows.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      const std::string_view key = keys.Of(names[first[i]]);
+      const uint32_t name = NameAt(first, i);
+      const std::string_view key = keys.Of(names[name]);
       if (key.substr(0, shared.size()) == shared) {
-        windows.emplace_back(key, shared.size(), first[i]);
+        new (windows + count++) KeyWindow(key, shared.size(), name);
       } else {
-        (CompareBytes(key, shared) < 0 ? before : after).push_back(first[i]);
+        (CompareBytes(key, shared) < 0 ? before : after).push_back(name);
       }
     }
     // Where the guess was poor, what all the keys begin with is found, so
     // that the names are gone through a bounded number of times.
     if (exact || before.size() + after.size() <= n / 4) break;
-    windows = {};
+    count = 0;
     before = {};
     after = {};
     CutToSharedKeyBytes(names, first, n, shared, keys);
   }
-  std::sort(windows.begin(), windows.end(), [&](const KeyWindow& a, const KeyWindow& b) {
+  std::sort(windows, windows + count, [&](const KeyWindow& a, const KeyWindow& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.middle != b.middle) return a.middle < b.middle;
     if (a.low != b.low) return a.low < b.low;
     // The same key: the names' bytes decide.
     return !a.GoesOn() && names[a.index] < names[b.index];
   });
-  // The names in that order, the runs left to sort again noted, and the
-  // windows freed before any run is sorted.
-  uint32_t* out = first;
-  for (uint32_t name : before) *out++ = name;
-  const size_t sorted_before = before.size(), sorted_after = after.size();
-  before = {};
-  std::vector<std::pair<size_t, size_t>> runs;  // (first, count) in `first`
-  for (size_t i = 0; i < windows.size();) {
+  // The runs left to sort again, as (first, count) in the order, noted
+  // before the windows give way to it.
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t i = 0; i < count;) {
     size_t end = i + 1;
-    while (windows[i].GoesOn() && end < windows.size() && windows[end].SameAs(windows[i])) ++end;
-    if (end - i > 1 && windows[i].GoesOn()) runs.emplace_back(out - first, end - i);
-    for (; i < end; ++i) *out++ = windows[i].index;
+    while (windows[i].GoesOn() && end < count && windows[end].SameAs(windows[i])) ++end;
+    if (end - i > 1 && windows[i].GoesOn()) runs.emplace_back(before.size() + i, end - i);
+    i = end;
   }
-  windows = {};
-  for (uint32_t name : after) *out++ = name;
+  const size_t sorted_before = before.size(), sorted_after = after.size();
+  sorted.ToOrder(count, before, after);
+  before = {};
   after = {};
-  SortByKeys(names, first, sorted_before, keys);
-  for (const auto& run : runs) SortByKeys(names, first + run.first, run.second, keys);
-  SortByKeys(names, first + (n - sorted_after), sorted_after, keys);
+  uint32_t* const order = sorted.Order();
+  SortInPlace(names, order, sorted_before, keys);
+  for (const auto& run : runs) SortInPlace(names, order + run.first, run.second, keys);
+  SortInPlace(names, order + (n - sorted_after), sorted_after, keys);
+  return sorted;
+}
+
+// Puts the names first[0, n) in CompareNamesForList's order.
+void SortInPlace(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys) {
+  if (n < 2) return;
+  if (n <= kFewNames) return SortByWholeKeys(names, first, n, keys);
+  const WindowsThenOrder sorted = SortedByKeys(names, first, n, keys);
+  std::memcpy(first, sorted.Order(), n * sizeof(uint32_t));
 }
 
 }  // namespace
 
 // CompareNamesForList's order, with each name's key computed once and eleven
-// of its bytes kept while the names are sorted; what the sort keeps is freed
-// before the names are put in order.
+// of its bytes kept while the names are sorted, in memory that then holds
+// their order; what the sort keeps is freed before the names are put in
+// order.
 void SortNamesForList(NameList& names) {
-  std::vector<uint32_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0);
+  std::vector<uint32_t> order;
   {
     InUserLocale in_user_locale;
     KeyMaker keys;
-    SortByKeys(names, order.data(), order.size(), keys);
+    const WindowsThenOrder sorted = SortedByKeys(names, nullptr, names.size(), keys);
+    order.assign(sorted.Order(), sorted.Order() + names.size());
   }
-  names.Reorder(order);
+  names.Reorder(std::move(order));
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/collation.h"
@@ -23,7 +24,7 @@ void SortNamesForList(NameList& names) {
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](uint32_t a, uint32_t b) { return CompareNamesForList(names[a], names[b]) < 0; });
-  names.Reorder(order);
+  names.Reorder(std::move(order));
 }
 
 }  // namespace platform

@@ -51,9 +51,9 @@ TEST(NamesMatchTest, FoldsOnlyAToZ) {
 class CountingNames : public FixedPackageNames {
  public:
   using FixedPackageNames::FixedPackageNames;
-  int Count() override {
+  std::shared_ptr<const platform::NameList> Names() override {
     ++reads;
-    return FixedPackageNames::Count();
+    return FixedPackageNames::Names();
   }
   int reads = 0;
 };
@@ -293,9 +293,8 @@ TEST_F(MountListTest, SaveAfterAFailedReadOfTheMountFileWritesNothing) {
 
 // The merge as the quadratic comparison of every name with every entry.
 void NaiveMerge(VectorMountList& list, mountlist::PackageNames& scan) {
-  int names = scan.Count();
-  for (int i = 0; i < names; ++i) {
-    std::string name(scan.Name(i));
+  const std::shared_ptr<const platform::NameList> names = scan.Names();
+  for (std::string_view name : *names) {
     bool found = false;
     for (int j = 0; j < list.Count() && !found; ++j) found = NamesMatch(list.Text(j), name);
     if (!found) list.Append(name);

@@ -4,6 +4,7 @@
 #ifndef KELINI_TESTS_TESTUTIL_VECTOR_MOUNT_LIST_H_
 #define KELINI_TESTS_TESTUTIL_VECTOR_MOUNT_LIST_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,31 +45,29 @@ class StringSink : public TextSink {
 };
 
 // The package files of a folder, scanned as the main window scans them at every
-// Count() (the main window's file list reads its folder at the first).
+// ask (the main window's file list reads its folder at the first).
 class FolderPackageNames : public PackageNames {
  public:
   explicit FolderPackageNames(std::string dir) : dir_(std::move(dir)) {}
-  int Count() override {
-    names_ = platform::ScanDirectory(platform::FileSystem::Default(), dir_, kPackageMask);
-    return static_cast<int>(names_.size());
+  std::shared_ptr<const platform::NameList> Names() override {
+    return std::make_shared<const platform::NameList>(
+        platform::ScanDirectory(platform::FileSystem::Default(), dir_, kPackageMask));
   }
-  std::string_view Name(int i) override { return names_[static_cast<size_t>(i)]; }
 
  private:
   std::string dir_;
-  platform::NameList names_;
 };
 
 // Package names given in advance, in the order given.
 class FixedPackageNames : public PackageNames {
  public:
   FixedPackageNames() = default;
-  explicit FixedPackageNames(platform::NameList names) : names_(std::move(names)) {}
-  int Count() override { return static_cast<int>(names_.size()); }
-  std::string_view Name(int i) override { return names_[static_cast<size_t>(i)]; }
+  explicit FixedPackageNames(platform::NameList names)
+      : names_(std::make_shared<const platform::NameList>(std::move(names))) {}
+  std::shared_ptr<const platform::NameList> Names() override { return names_; }
 
  private:
-  platform::NameList names_;
+  std::shared_ptr<const platform::NameList> names_ = std::make_shared<const platform::NameList>();
 };
 
 }  // namespace mountlist

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/exception.h"
 #include "tests/toolkit/toolkit_test_util.h"
@@ -78,7 +81,7 @@ TEST_F(CheckListBoxTest, RoomAskedForKeepsTheEntriesAndTheirChecks) {
   list_->Items.Add(with_nul);
   list_->SetChecked(1, true);
   for (const size_t room : {size_t{3}, SIZE_MAX / 2}) {
-    list_->Items.Reserve(room, room);
+    list_->Items.Reserve(room);
     EXPECT_EQ(list_->Items[0], "b.kel");
     EXPECT_EQ(list_->Items[1], with_nul);
     EXPECT_FALSE(list_->Checked(0));
@@ -88,6 +91,33 @@ TEST_F(CheckListBoxTest, RoomAskedForKeepsTheEntriesAndTheirChecks) {
   EXPECT_EQ(list_->Items[2], "a.kel");
   EXPECT_FALSE(list_->Checked(2));
   EXPECT_EQ(list_->Items.Count(), 3);
+}
+
+// Entries added as shares of a list read as that list's texts, among copies
+// before and after them, with their own checks, also once the caller has let
+// go of the list: the list box keeps it. A text of a second list is copied.
+TEST_F(CheckListBoxTest, SharedTextsReadAsTheirListAmongCopies) {
+  const std::string with_nul("n\0l", 3);
+  auto names = std::make_shared<const platform::NameList>(
+      platform::NameList{"x.kel", "y.kel", std::string_view(with_nul)});
+  auto other = std::make_shared<const platform::NameList>(platform::NameList{"other.kel"});
+  TCheckListItems& items = list_->Items;
+  EXPECT_EQ(items.Add("a.kel"), 0);
+  EXPECT_EQ(items.AddShared(names, 2), 1);
+  EXPECT_EQ(items.Add("b.kel"), 2);
+  EXPECT_EQ(items.AddShared(names, 0), 3);
+  EXPECT_EQ(items.AddShared(other, 0), 4);
+  EXPECT_EQ(items.Add("c.kel"), 5);
+  list_->SetChecked(3, true);
+  names.reset();
+  other.reset();
+  const std::vector<std::string> texts{"a.kel", with_nul, "b.kel", "x.kel", "other.kel", "c.kel"};
+  ASSERT_EQ(items.Count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(items[i], texts[i]) << i;
+    EXPECT_EQ(list_->Checked(i), i == 3) << i;
+  }
+  EXPECT_THROW(items[6], platform::Exception);
 }
 
 struct PressCase {

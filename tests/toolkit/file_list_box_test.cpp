@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,27 @@ TEST(FileListBoxTest, ReadsOnceAtTheFirstAskInItsCreationDirectory) {
   EXPECT_EQ(files->Items.Count(), 3);
   EXPECT_EQ(fs.calls, (std::vector<std::string>{"cd /game", "find *.kel"}));
   EXPECT_EQ(files->Directory(), "/game");
+}
+
+// The names read, shared, stay as they were read when a new mask makes the
+// list box read again.
+TEST(FileListBoxTest, SharedNamesStayAsReadPastANewMask) {
+  HeadlessApp h;
+  PlainForm* form;
+  h.app.CreateForm(form);
+  ListingFileSystem fs;
+  TFileListBox* files = form->Add<TFileListBox>(fs);
+  files->SetMask("*.kel");
+  const std::shared_ptr<const platform::NameList> shared = files->Items.Shared();
+  ASSERT_EQ(files->Items.Count(), 3);
+  EXPECT_EQ(*shared, (platform::NameList{"A.kel", "b.kel", "c.KEL"}));
+  fs.names = {"z.kel"};
+  files->SetMask("*.pak");
+  ASSERT_EQ(files->Items.Count(), 1);
+  EXPECT_EQ(files->Items[0], "z.kel");
+  EXPECT_EQ(*shared, (platform::NameList{"A.kel", "b.kel", "c.KEL"}));
+  EXPECT_EQ(fs.calls,
+            (std::vector<std::string>{"cd /game", "find *.kel", "cd /game", "find *.pak"}));
 }
 
 TEST(FileListBoxTest, AFailedScanRaisesItsIoError) {

@@ -238,6 +238,44 @@ TEST(MainWindowRunTest, NamesTheListCannotShowWholeAreSavedWhole) {
   EXPECT_EQ(run.MountFile(), mount_file);
 }
 
+// The list holds the folder's names as the file list read them: the file
+// list reading its folder again under a new mask, with the folder changed,
+// leaves the list's rows, their pixels and the save's bytes as they were.
+TEST(MainWindowRunTest, TheListKeepsTheNamesReadWhenTheFileListReadsAgain) {
+  UiRun run;
+  run.WriteFile("kel.ini", "1\r\nb.kel\r\n");
+  run.WriteFile("a.kel");
+  run.WriteFile("b.kel");
+  run.WriteFile("c.kel");
+  auto pixels = [&run] {
+    const toolkit::Bitmap& frame = run.Frame(Window::kMain);
+    return std::vector<toolkit::Color>(
+        frame.Pixels(), frame.Pixels() + size_t(frame.Width()) * size_t(frame.Height()));
+  };
+  std::vector<toolkit::Color> before, after;
+  Entries entries;
+  run.Then([&] { before = pixels(); });
+  run.Then([&] {
+    std::filesystem::remove(run.Folder() + "/a.kel");
+    std::filesystem::remove(run.Folder() + "/c.kel");
+    run.WriteFile("new.pak");
+    ui::Form1->FileListBox1->SetMask("*.pak");
+    EXPECT_EQ(ui::Form1->FileListBox1->Items.Count(), 1);
+    ui::Form1->ListBox1->Invalidate();
+  });
+  run.Then([&] {
+    entries = run.Entries();
+    after = pixels();
+  });
+  run.ClickRow(1, 5);
+  run.ClickOk();
+  EXPECT_TRUE(run.Run());
+  EXPECT_EQ(entries, (Entries{{"b.kel", true}, {"a.kel", false}, {"c.kel", false}}));
+  EXPECT_FALSE(before.empty());
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(run.MountFile(), "2\r\nb.kel\r\na.kel\r\n");
+}
+
 TEST(MainWindowRunTest, StartedMinimisedReadsTheMountFileWhenFirstRestored) {
   UiRun run;
   run.WriteFile("kel.ini", "1\r\na.kel\r\n");
