@@ -1,20 +1,71 @@
 // SPDX-License-Identifier: MIT
 #include "platform/file_name_rules.h"
 
+#include <cstring>
+
 namespace platform {
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiUpper(a[i]) != FoldAsciiUpper(b[i])) return false;
-  }
-  return true;
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// FoldAsciiUpper of each byte of `word`: a byte whose seven low bits lie in
+// 'a' to 'z' and whose high bit is clear loses its 0x20.
+uint64_t FoldWordUpper(uint64_t word) {
+  const uint64_t low = word & ~kHighBits;
+  // No sum carries into the next byte (at most 0x7F + 0x1F).
+  const uint64_t from_a = low + kEachByte * (0x80 - 'a');
+  const uint64_t past_z = low + kEachByte * (0x80 - 'z' - 1);
+  const uint64_t lower = from_a & ~past_z & ~word & kHighBits;
+  return word ^ (lower >> 2);
 }
 
-bool MaskMatches(std::string_view mask, std::string_view name) {
-  // The usual mask, "*" and a literal ending ("*.kel"): the ending alone.
-  if (mask.starts_with('*') && mask.find('*', 1) == std::string_view::npos &&
-      mask.find('?') == std::string_view::npos) {
+bool WordsMatch(uint64_t a, uint64_t b) { return a == b || FoldWordUpper(a) == FoldWordUpper(b); }
+
+uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+uint64_t Load4(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The `n` (1 to 7) bytes at `p` in one word, some of them twice: two texts
+// of one length give words that match when and only when the texts do.
+uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) return Load4(p) | Load4(p + n - 4) << 32;
+  return uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 |
+         uint64_t(uint8_t(p[n - 1])) << 16;
+}
+
+}  // namespace
+
+// Eight bytes at a time, the last word overlapping the one before it.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n == 0) return true;
+  if (n < 8) return WordsMatch(LoadShort(a.data(), n), LoadShort(b.data(), n));
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (!WordsMatch(Load8(a.data() + i), Load8(b.data() + i))) return false;
+  }
+  return WordsMatch(Load8(a.data() + n - 8), Load8(b.data() + n - 8));
+}
+
+FileMask::FileMask(std::string_view mask)
+    : mask_(mask),
+      // The usual mask, "*" and a literal ending ("*.kel"): the ending alone.
+      ending_only_(mask.starts_with('*') && mask.find('*', 1) == std::string_view::npos &&
+                   mask.find('?') == std::string_view::npos) {}
+
+bool FileMask::Matches(std::string_view name) const {
+  const std::string_view mask = mask_;
+  if (ending_only_) {
     const std::string_view ending = mask.substr(1);
     return name.size() >= ending.size() &&
            EqualIgnoringAsciiCase(name.substr(name.size() - ending.size()), ending);
@@ -37,6 +88,10 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   }
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();
+}
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+  return FileMask(mask).Matches(name);
 }
 
 namespace {

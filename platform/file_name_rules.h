@@ -16,7 +16,18 @@ inline char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 0x
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // A Windows file mask: '*' any run of bytes, '?' any one byte, a to z in any
-// case ("*.kel" matches "Maps.KEL").
+// case ("*.kel" matches "Maps.KEL"). Read once for the names of a listing.
+class FileMask {
+ public:
+  explicit FileMask(std::string_view mask);
+  bool Matches(std::string_view name) const;
+
+ private:
+  std::string mask_;
+  bool ending_only_;  // "*" and a literal ending, matched by the ending alone
+};
+
+// FileMask(mask).Matches(name).
 bool MaskMatches(std::string_view mask, std::string_view name);
 
 // The name of a save's temporary file beside the file `base`:

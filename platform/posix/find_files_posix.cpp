@@ -39,6 +39,7 @@ bool IsRegularFile(const dirent& entry) {
 }  // namespace
 
 NameList FindFilesInCurrentDirectory(const std::string& mask) {
+  const FileMask file_mask(mask);
   DIR* dir = ::opendir(".");
   if (dir == nullptr) RaiseErrno(errno);
   NameList names;
@@ -47,7 +48,7 @@ NameList FindFilesInCurrentDirectory(const std::string& mask) {
     dirent* entry = ::readdir(dir);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) continue;
+    if (name.empty() || name[0] == '.' || !file_mask.Matches(name)) continue;
     if (!FitsOnALine(name) || !IsRegularFile(*entry)) continue;
     try {
       names.push_back(name);
