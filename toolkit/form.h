@@ -117,6 +117,9 @@ class TForm : public TObject {
   // waits for input.
   void Invalidate(const Rect& rect);
   void Invalidate();
+  // Whether all of `rect` is marked already (an empty rectangle may be
+  // either way): marking it again changes nothing.
+  bool Marked(const Rect& rect) const;
   // Paints what is marked and presents it now.
   void Update();
 
