@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/file_system.h"
+
 namespace platform {
 
 namespace {
@@ -43,6 +45,24 @@ uint64_t LoadShort(const char* p, size_t n) {
          uint64_t(uint8_t(p[n - 1])) << 16;
 }
 
+// The same for 1 to 8 bytes.
+uint64_t LoadUpTo8(const char* p, size_t n) { return n == 8 ? Load8(p) : LoadShort(p, n); }
+
+// Whether any byte of `word` is 0.
+bool HasZeroByte(uint64_t word) { return ((word - kEachByte) & ~word & kHighBits) != 0; }
+
+// Whether any byte of `word` is below `limit` (at most 0x80).
+bool HasByteBelow(uint64_t word, uint8_t limit) {
+  return ((word - kEachByte * limit) & ~word & kHighBits) != 0;
+}
+
+// Whether `word` holds CR or the end-of-data mark; both lie below 0x20,
+// which few names hold.
+bool HasLineBreakByte(uint64_t word) {
+  return HasByteBelow(word, 0x20) && (HasZeroByte(word ^ (kEachByte * '\r')) ||
+                                      HasZeroByte(word ^ (kEachByte * kEndOfDataMark)));
+}
+
 }  // namespace
 
 // Eight bytes at a time, the last word overlapping the one before it.
@@ -61,14 +81,23 @@ FileMask::FileMask(std::string_view mask)
     : mask_(mask),
       // The usual mask, "*" and a literal ending ("*.kel"): the ending alone.
       ending_only_(mask.starts_with('*') && mask.find('*', 1) == std::string_view::npos &&
-                   mask.find('?') == std::string_view::npos) {}
+                   mask.find('?') == std::string_view::npos) {
+  const size_t ending = mask.size() - 1;
+  if (ending_only_ && ending >= 1 && ending <= 8) {
+    short_ending_ = FoldWordUpper(LoadUpTo8(mask.data() + 1, ending));
+  }
+}
 
 bool FileMask::Matches(std::string_view name) const {
   const std::string_view mask = mask_;
   if (ending_only_) {
     const std::string_view ending = mask.substr(1);
-    return name.size() >= ending.size() &&
-           EqualIgnoringAsciiCase(name.substr(name.size() - ending.size()), ending);
+    if (name.size() < ending.size()) return false;
+    const char* tail = name.data() + name.size() - ending.size();
+    if (ending.size() >= 1 && ending.size() <= 8) {
+      return FoldWordUpper(LoadUpTo8(tail, ending.size())) == short_ending_;
+    }
+    return EqualIgnoringAsciiCase({tail, ending.size()}, ending);
   }
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
@@ -92,6 +121,16 @@ bool FileMask::Matches(std::string_view name) const {
 
 bool MaskMatches(std::string_view mask, std::string_view name) {
   return FileMask(mask).Matches(name);
+}
+
+bool FitsOnALine(std::string_view name) {
+  const size_t n = name.size();
+  if (n == 0) return true;
+  if (n < 8) return !HasLineBreakByte(LoadShort(name.data(), n));
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    if (HasLineBreakByte(Load8(name.data() + i))) return false;
+  }
+  return !HasLineBreakByte(Load8(name.data() + n - 8));
 }
 
 namespace {

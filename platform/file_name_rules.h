@@ -25,10 +25,15 @@ class FileMask {
  private:
   std::string mask_;
   bool ending_only_;  // "*" and a literal ending, matched by the ending alone
+  uint64_t short_ending_ = 0;  // an ending of 1 to 8 bytes, folded, in one word
 };
 
 // FileMask(mask).Matches(name).
 bool MaskMatches(std::string_view mask, std::string_view name);
+
+// Whether `name` can be one line of a text file such as the mount file: it
+// holds neither CR nor kEndOfDataMark.
+bool FitsOnALine(std::string_view name);
 
 // The name of a save's temporary file beside the file `base`:
 // ".BASE.XXXXXXXXXXXX.tmp", twelve hex digits taken from `bits`.

@@ -134,6 +134,50 @@ TEST(MaskMatchesTest, StarsQuestionMarksAndAnEndingInAnyLetterCase) {
   }
 }
 
+// "*" and an ending of each length from 1 to 17 bytes: the ending in the
+// other case matches, with or without bytes before it; a name one byte
+// short, or with any one byte of the ending changed, does not.
+TEST(MaskMatchesTest, EndingsOfEachLength) {
+  const std::string letters = "pkg_000001.kel\xE9zq";
+  for (size_t length = 1; length <= letters.size(); ++length) {
+    const std::string ending = letters.substr(letters.size() - length);
+    std::string upper = ending;
+    for (char& c : upper) c = platform::FoldAsciiUpper(c);
+    const platform::FileMask mask("*" + ending);
+    EXPECT_TRUE(mask.Matches(upper)) << ending;
+    EXPECT_TRUE(mask.Matches("x\xE9" + upper)) << ending;
+    EXPECT_FALSE(mask.Matches(upper.substr(1))) << ending;
+    for (size_t at = 0; at < length; ++at) {
+      for (char other : {char(upper[at] ^ 1), char(upper[at] ^ 0x80), '\0'}) {
+        std::string name = "ab" + upper;
+        name[2 + at] = other;
+        EXPECT_FALSE(mask.Matches(name)) << ending << " " << at << " " << int(other);
+      }
+    }
+  }
+}
+
+// CR and the end-of-data mark 0x1A, at every place of names from 1 to 17
+// bytes, keep a name from one line; no other byte does (among others that
+// lie below 0x20 too, and among 0xFF).
+TEST(FitsOnALineTest, EveryByteAtEveryPlace) {
+  EXPECT_TRUE(platform::FitsOnALine(""));
+  for (size_t length = 1; length <= 17; ++length) {
+    for (char fill : {'a', '\x1F', '\xFF', '\0'}) {
+      std::string name(length, fill);
+      for (size_t at = 0; at < length; ++at) {
+        int wrong = 0;
+        for (int x = 0; x < 256; ++x) {
+          name[at] = char(x);
+          if (platform::FitsOnALine(name) != (x != 0x0D && x != 0x1A)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "length " << length << " at " << at << " among " << int(fill);
+        name[at] = fill;
+      }
+    }
+  }
+}
+
 TEST(EqualIgnoringAsciiCaseTest, FoldsOnlyAToZ) {
   struct Case {
     std::string a, b;
