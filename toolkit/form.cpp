@@ -270,15 +270,7 @@ void TForm::HandleMouse(const BackendEvent& event) {
   }
 }
 
-bool TForm::Marked(const Rect& rect) const {
-  return rect.left >= dirty_.left && rect.top >= dirty_.top && rect.Right() <= dirty_.Right() &&
-         rect.Bottom() <= dirty_.Bottom();
-}
-
-void TForm::Invalidate(const Rect& rect) {
-  // Already marked (a list that grows while the whole form waits for its
-  // first paint): the union would give the same rectangle.
-  if (Marked(rect)) return;
+void TForm::MarkUnmarked(const Rect& rect) {
   const Size size = WindowSize();
   dirty_ = dirty_.Union(rect.Intersect({0, 0, size.width, size.height}));
 }
