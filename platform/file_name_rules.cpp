@@ -48,19 +48,9 @@ uint64_t LoadShort(const char* p, size_t n) {
 // The same for 1 to 8 bytes.
 uint64_t LoadUpTo8(const char* p, size_t n) { return n == 8 ? Load8(p) : LoadShort(p, n); }
 
-// Whether any byte of `word` is 0.
-bool HasZeroByte(uint64_t word) { return ((word - kEachByte) & ~word & kHighBits) != 0; }
-
-// Whether any byte of `word` is below `limit` (at most 0x80).
-bool HasByteBelow(uint64_t word, uint8_t limit) {
-  return ((word - kEachByte * limit) & ~word & kHighBits) != 0;
-}
-
-// Whether `word` holds CR or the end-of-data mark; both lie below 0x20,
-// which few names hold.
-bool HasLineBreakByte(uint64_t word) {
-  return HasByteBelow(word, 0x20) && (HasZeroByte(word ^ (kEachByte * '\r')) ||
-                                      HasZeroByte(word ^ (kEachByte * kEndOfDataMark)));
+// Not 0 where any byte of `word` is below `limit` (at most 0x80).
+uint64_t BytesBelow(uint64_t word, uint8_t limit) {
+  return (word - kEachByte * limit) & ~word & kHighBits;
 }
 
 }  // namespace
@@ -89,16 +79,18 @@ FileMask::FileMask(std::string_view mask)
 }
 
 bool FileMask::Matches(std::string_view name) const {
-  const std::string_view mask = mask_;
-  if (ending_only_) {
-    const std::string_view ending = mask.substr(1);
-    if (name.size() < ending.size()) return false;
-    const char* tail = name.data() + name.size() - ending.size();
-    if (ending.size() >= 1 && ending.size() <= 8) {
-      return FoldWordUpper(LoadUpTo8(tail, ending.size())) == short_ending_;
-    }
-    return EqualIgnoringAsciiCase({tail, ending.size()}, ending);
+  if (!ending_only_) return MatchesPattern(name);
+  const size_t length = mask_.size() - 1;
+  if (name.size() < length) return false;
+  const char* tail = name.data() + name.size() - length;
+  if (length >= 1 && length <= 8) {
+    return FoldWordUpper(LoadUpTo8(tail, length)) == short_ending_;
   }
+  return EqualIgnoringAsciiCase({tail, length}, std::string_view(mask_).substr(1));
+}
+
+bool FileMask::MatchesPattern(std::string_view name) const {
+  const std::string_view mask = mask_;
   size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
@@ -124,13 +116,18 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
 }
 
 bool FitsOnALine(std::string_view name) {
+  // Few names hold a byte below 0x20, where both of these lie: the words
+  // are looked at for such a byte first, and searched only where one is.
   const size_t n = name.size();
-  if (n == 0) return true;
-  if (n < 8) return !HasLineBreakByte(LoadShort(name.data(), n));
-  for (size_t i = 0; i + 8 < n; i += 8) {
-    if (HasLineBreakByte(Load8(name.data() + i))) return false;
+  uint64_t below = 0;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) below |= BytesBelow(Load8(name.data() + i), 0x20);
+    below |= BytesBelow(Load8(name.data() + n - 8), 0x20);
+  } else if (n > 0) {
+    below = BytesBelow(LoadShort(name.data(), n), 0x20);
   }
-  return !HasLineBreakByte(Load8(name.data() + n - 8));
+  return below == 0 || (name.find('\r') == std::string_view::npos &&
+                        name.find(kEndOfDataMark) == std::string_view::npos);
 }
 
 namespace {

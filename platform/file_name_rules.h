@@ -23,6 +23,8 @@ class FileMask {
   bool Matches(std::string_view name) const;
 
  private:
+  bool MatchesPattern(std::string_view name) const;
+
   std::string mask_;
   bool ending_only_;  // "*" and a literal ending, matched by the ending alone
   uint64_t short_ending_ = 0;  // an ending of 1 to 8 bytes, folded, in one word
