@@ -115,6 +115,27 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   return FileMask(mask).Matches(name);
 }
 
+uint64_t FoldedHash(std::string_view text) {
+  // Each word folded and mixed in, the last overlapping the one before it,
+  // as EqualIgnoringAsciiCase compares them.
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+  const size_t n = text.size();
+  uint64_t hash = n * kMultiplier;
+  auto mix = [&hash](uint64_t word) {
+    hash = (hash ^ FoldWordUpper(word)) * kMultiplier;
+    hash ^= hash >> 32;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) mix(Load8(text.data() + i));
+    mix(Load8(text.data() + n - 8));
+  } else if (n > 0) {
+    mix(LoadShort(text.data(), n));
+  }
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9;
+  return hash ^ (hash >> 32);
+}
+
 bool FitsOnALine(std::string_view name) {
   // Few names hold a byte below 0x20, where both of these lie: the words
   // are looked at for such a byte first, and searched only where one is.

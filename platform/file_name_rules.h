@@ -15,6 +15,10 @@ inline char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 0x
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// A hash of `text` with a to z folded: texts that EqualIgnoringAsciiCase
+// finds equal hash alike.
+uint64_t FoldedHash(std::string_view text);
+
 // A Windows file mask: '*' any run of bytes, '?' any one byte, a to z in any
 // case ("*.kel" matches "Maps.KEL"). Read once for the names of a listing.
 class FileMask {
@@ -26,7 +30,7 @@ class FileMask {
   bool MatchesPattern(std::string_view name) const;
 
   std::string mask_;
-  bool ending_only_;  // "*" and a literal ending, matched by the ending alone
+  bool ending_only_;           // "*" and a literal ending, matched by the ending alone
   uint64_t short_ending_ = 0;  // an ending of 1 to 8 bytes, folded, in one word
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,35 @@ TEST(MaskMatchesTest, EndingsOfEachLength) {
       }
     }
   }
+}
+
+// Texts that match hash alike; at every place of texts from 0 to 17 bytes,
+// the 256 bytes give 230 hashes, one for each letter in both cases and one
+// for each other byte, so no part of a text is left out of its hash.
+TEST(FoldedHashTest, TextsThatMatchHashAlikeAndEveryByteCounts) {
+  const std::string letters = "pkg_000001.kel\xE9zq";
+  for (size_t length = 0; length <= letters.size(); ++length) {
+    const std::string text = letters.substr(0, length);
+    std::string upper = text;
+    for (char& c : upper) c = platform::FoldAsciiUpper(c);
+    EXPECT_EQ(platform::FoldedHash(text), platform::FoldedHash(upper)) << text;
+    for (size_t at = 0; at < length; ++at) {
+      std::set<uint64_t> hashes;
+      std::string changed = text;
+      for (int x = 0; x < 256; ++x) {
+        changed[at] = char(x);
+        hashes.insert(platform::FoldedHash(changed));
+        if (x >= 'a' && x <= 'z') {
+          std::string capital = changed;
+          capital[at] = char(x - 0x20);
+          EXPECT_EQ(platform::FoldedHash(changed), platform::FoldedHash(capital)) << changed;
+        }
+      }
+      EXPECT_EQ(hashes.size(), 230u) << text << " at " << at;
+    }
+  }
+  EXPECT_NE(platform::FoldedHash(""), platform::FoldedHash(std::string(1, '\0')));
+  EXPECT_NE(platform::FoldedHash("a"), platform::FoldedHash("aa"));
 }
 
 // CR and the end-of-data mark 0x1A, at every place of names from 1 to 17
