@@ -15,9 +15,31 @@ inline char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 0x
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// A hash of `text` with a to z folded: texts that EqualIgnoringAsciiCase
+// finds equal hash alike.
+uint64_t FoldedHash(std::string_view text);
+
 // A Windows file mask: '*' any run of bytes, '?' any one byte, a to z in any
-// case ("*.kel" matches "Maps.KEL").
+// case ("*.kel" matches "Maps.KEL"). Read once for the names of a listing.
+class FileMask {
+ public:
+  explicit FileMask(std::string_view mask);
+  bool Matches(std::string_view name) const;
+
+ private:
+  bool MatchesPattern(std::string_view name) const;
+
+  std::string mask_;
+  bool ending_only_;           // "*" and a literal ending, matched by the ending alone
+  uint64_t short_ending_ = 0;  // an ending of 1 to 8 bytes, folded, in one word
+};
+
+// FileMask(mask).Matches(name).
 bool MaskMatches(std::string_view mask, std::string_view name);
+
+// Whether `name` can be one line of a text file such as the mount file: it
+// holds neither CR nor kEndOfDataMark.
+bool FitsOnALine(std::string_view name);
 
 // The name of a save's temporary file beside the file `base`:
 // ".BASE.XXXXXXXXXXXX.tmp", twelve hex digits taken from `bits`.

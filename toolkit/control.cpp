@@ -59,8 +59,10 @@ void TControl::Invalidate() {
 }
 
 void TControl::Invalidate(const Rect& local) {
-  if (visible_) form_.Invalidate(local.Offset(bounds_.left, bounds_.top).Intersect(bounds_));
+  if (!WhollyMarked()) form_.Invalidate(local.Offset(bounds_.left, bounds_.top).Intersect(bounds_));
 }
+
+bool TControl::WhollyMarked() const { return !visible_ || form_.Marked(bounds_); }
 
 void TControl::MouseDown(MouseButton, uint32_t, int, int, int) {}
 void TControl::MouseUp(MouseButton, uint32_t, int, int) {}

@@ -71,6 +71,10 @@ class TControl : public TObject {
   // when the program next waits for input.
   void Invalidate();
   void Invalidate(const Rect& local);
+  // Whether marking any part of the control changes nothing: it is hidden,
+  // or all of it is marked already. Work that only finds what to mark (a
+  // row's rectangle) may be left out then.
+  bool WhollyMarked() const;
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

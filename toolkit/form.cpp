@@ -270,7 +270,7 @@ void TForm::HandleMouse(const BackendEvent& event) {
   }
 }
 
-void TForm::Invalidate(const Rect& rect) {
+void TForm::MarkUnmarked(const Rect& rect) {
   const Size size = WindowSize();
   dirty_ = dirty_.Union(rect.Intersect({0, 0, size.width, size.height}));
 }

@@ -115,8 +115,18 @@ class TForm : public TObject {
   const Bitmap& Frame() const { return frame_; }
   // Marks `rect` (client coordinates) for repainting when the program next
   // waits for input.
-  void Invalidate(const Rect& rect);
+  void Invalidate(const Rect& rect) {
+    // Already marked (a list that grows while the whole form waits for its
+    // first paint): the union would give the same rectangle.
+    if (!Marked(rect)) MarkUnmarked(rect);
+  }
   void Invalidate();
+  // Whether all of `rect` is marked already (an empty rectangle may be
+  // either way): marking it again changes nothing.
+  bool Marked(const Rect& rect) const {
+    return rect.left >= dirty_.left && rect.top >= dirty_.top && rect.Right() <= dirty_.Right() &&
+           rect.Bottom() <= dirty_.Bottom();
+  }
   // Paints what is marked and presents it now.
   void Update();
 
@@ -143,6 +153,7 @@ class TForm : public TObject {
 
  private:
   void AddControl(std::unique_ptr<TControl> control);
+  void MarkUnmarked(const Rect& rect);
   void ShowWindow(bool activate);
   // Whether `event` is input the form takes now: none while it is hidden or
   // disabled, but for the main window's close request.

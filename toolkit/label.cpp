@@ -17,7 +17,8 @@ constexpr int kTabColumns = 8;
 std::u32string LayoutText(FontEngine& fonts, const FontStyle& font, const std::string& caption,
                           int* underline) {
   const std::u32string decoded = DecodeForDisplay(caption, /*keep_tabs=*/true);
-  const int tab_width = fonts.TextWidth(font, U"x") * kTabColumns;
+  // Measured at the first tab: a caption without one needs no "x".
+  int tab_width = -1;
   std::u32string text;
   *underline = -1;
   for (size_t i = 0; i < decoded.size(); ++i) {
@@ -31,6 +32,7 @@ std::u32string LayoutText(FontEngine& fonts, const FontStyle& font, const std::s
       }
     }
     if (c == U'\t') {
+      if (tab_width < 0) tab_width = fonts.TextWidth(font, U"x") * kTabColumns;
       const int width = fonts.TextWidth(font, text);
       const int target = tab_width > 0 ? (width / tab_width + 1) * tab_width : width;
       do {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/painter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "toolkit/system_colors.h"
@@ -80,32 +81,50 @@ void Painter::FocusRect(const Rect& rect) {
   }
 }
 
-// Draws a picture of `size` with its top-left at `at`: `row(y, x, count)`
-// gives pixels x to x + count - 1 of its row y.
-template <typename RowReader>
-void Painter::DrawRows(Point at, Size size, std::optional<Color> see_through, RowReader row) {
+namespace {
+
+// Copies `count` pixels, but those of the colour `see_through` when given.
+void CopyPixels(const Color* src, Color* dst, int count, std::optional<Color> see_through) {
+  if (!see_through) {
+    std::copy(src, src + count, dst);
+    return;
+  }
+  for (int x = 0; x < count; ++x) {
+    if (src[x] != *see_through) dst[x] = src[x];
+  }
+}
+
+}  // namespace
+
+// Draws a picture of `size` with its top-left at `at`: `draw(y, x, count,
+// dst)` puts pixels x to x + count - 1 of its row y at dst.
+template <typename RowDrawer>
+void Painter::DrawRows(Point at, Size size, RowDrawer draw) {
   const Rect placed{at.x + state_.origin.x, at.y + state_.origin.y, size.width, size.height};
   const Rect r = placed.Intersect(state_.clip);
   for (int y = r.top; y < r.Bottom(); ++y) {
-    const Color* src = row(y - placed.top, r.left - placed.left, r.width);
-    Color* dst = target_.Row(y) + r.left;
-    for (int x = 0; x < r.width; ++x) {
-      if (!see_through || src[x] != *see_through) dst[x] = src[x];
-    }
+    draw(y - placed.top, r.left - placed.left, r.width, target_.Row(y) + r.left);
   }
 }
 
 void Painter::DrawBitmap(Point at, const Bitmap& bitmap, std::optional<Color> see_through) {
-  DrawRows(at, bitmap.Extent(), see_through,
-           [&](int y, int x, int) { return bitmap.Row(y) + x; });
+  DrawRows(at, bitmap.Extent(), [&](int y, int x, int count, Color* dst) {
+    CopyPixels(bitmap.Row(y) + x, dst, count, see_through);
+  });
 }
 
 void Painter::DrawBitmap(Point at, const BmpView& bmp, std::optional<Color> see_through) {
+  if (!see_through) {
+    // Read straight into the target's rows.
+    DrawRows(at, bmp.Extent(),
+             [&](int y, int x, int count, Color* dst) { bmp.ReadRow(y, x, count, dst); });
+    return;
+  }
   std::vector<Color> pixels;
-  DrawRows(at, bmp.Extent(), see_through, [&](int y, int x, int count) {
+  DrawRows(at, bmp.Extent(), [&](int y, int x, int count, Color* dst) {
     pixels.resize(size_t(count));
     bmp.ReadRow(y, x, count, pixels.data());
-    return pixels.data();
+    CopyPixels(pixels.data(), dst, count, see_through);
   });
 }
 

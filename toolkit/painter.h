@@ -57,8 +57,8 @@ class Painter {
     Point origin;
     Rect clip;  // target coordinates
   };
-  template <typename RowReader>
-  void DrawRows(Point at, Size size, std::optional<Color> see_through, RowReader row);
+  template <typename RowDrawer>
+  void DrawRows(Point at, Size size, RowDrawer draw);
 
   Bitmap& target_;
   FontEngine& fonts_;

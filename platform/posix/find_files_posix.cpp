@@ -16,16 +16,6 @@ namespace {
 
 using posix::RaiseErrno;
 
-// A name that holds CR or the end-of-data mark cannot be one line of a text
-// file (nor of the mount file), so it is not offered. Windows names cannot
-// hold these bytes.
-bool FitsOnALine(std::string_view name) {
-  // Two searches of the name, each one memchr, rather than one search of
-  // the pair for each of its bytes.
-  return name.find('\r') == std::string_view::npos &&
-         name.find(kEndOfDataMark) == std::string_view::npos;
-}
-
 // The entry's own type where the file system gives it; stat only for a
 // symbolic link (a link to a regular file counts, a dangling one not) or an
 // unknown type.
@@ -39,6 +29,7 @@ bool IsRegularFile(const dirent& entry) {
 }  // namespace
 
 NameList FindFilesInCurrentDirectory(const std::string& mask) {
+  const FileMask file_mask(mask);
   DIR* dir = ::opendir(".");
   if (dir == nullptr) RaiseErrno(errno);
   NameList names;
@@ -47,7 +38,9 @@ NameList FindFilesInCurrentDirectory(const std::string& mask) {
     dirent* entry = ::readdir(dir);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) continue;
+    if (name.empty() || name[0] == '.' || !file_mask.Matches(name)) continue;
+    // A name that cannot be one line of the mount file is not offered.
+    // Windows names cannot hold the bytes that keep it from one.
     if (!FitsOnALine(name) || !IsRegularFile(*entry)) continue;
     try {
       names.push_back(name);

@@ -44,7 +44,7 @@ bool NarrowExactly(const wchar_t* wide, std::string* narrow) {
 
 NameList FindFilesInCurrentDirectory(const std::string& mask) {
   NameList names;
-  std::string_view name_mask = std::string_view(mask).substr(mask.find_last_of("\\/:") + 1);
+  const FileMask name_mask(std::string_view(mask).substr(mask.find_last_of("\\/:") + 1));
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(Widen(mask).c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) {
@@ -57,7 +57,7 @@ NameList FindFilesInCurrentDirectory(const std::string& mask) {
   std::string name;
   do {
     if (found.dwFileAttributes & kLeftOut) continue;
-    if (!NarrowExactly(found.cFileName, &name) || !MaskMatches(name_mask, name)) continue;
+    if (!NarrowExactly(found.cFileName, &name) || !name_mask.Matches(name)) continue;
     try {
       names.push_back(name);
     } catch (...) {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -70,8 +72,8 @@ TEST(DirectoryScanTest, FolderThatCannotBeEnteredRaises) {
 
 TEST(MaskMatchesTest, StarsQuestionMarksAndAnEndingInAnyLetterCase) {
   struct Case {
-    const char* mask;
-    const char* name;
+    std::string mask;
+    std::string name;
     bool matches;
   };
   for (const Case& c : {
@@ -91,8 +93,171 @@ TEST(MaskMatchesTest, StarsQuestionMarksAndAnEndingInAnyLetterCase) {
            Case{"*.k?l", "x.KAL", true},
            Case{"?.kel", "ab.kel", false},
            Case{"*a*", "bab", true},
+           // "*" and an ending: names shorter than it, letters in both
+           // cases, bytes that differ from a letter by its case bit only.
+           Case{"*.kel", "", false},
+           Case{"*.kel", "el", false},
+           Case{"*.KEL", "a.kel", true},
+           Case{"*.kel", "a.KeL", true},
+           Case{"*.kel", ".KEL", true},
+           Case{"*.k\xE9l", "a.K\xE9L", true},
+           Case{"*.k\xE9l", "a.K\xC9L", false},
+           Case{"*\xC9", "\xE9", false},
+           Case{"*.[", "a.{", false},
+           Case{"*@", "`", false},
+           Case{"*\x01", "\x21", false},
+           Case{std::string("*.k\0l", 5), std::string("a.K\0L", 5), true},
+           Case{std::string("*.k\0l", 5), std::string("a.K\x20L", 5), false},
+           Case{std::string("*.k\0l", 5), "a.kel", false},
+           Case{"*", std::string("\0", 1), true},
+           // Endings of 8 bytes and longer: a difference in each part.
+           Case{"*0001.kel", "x0001.KEL", true},
+           Case{"*0001.kel", "0001.kel", true},
+           Case{"*0001.kel", "x0002.KEL", false},
+           Case{"*0001.kel", "x1001.kel", false},
+           Case{"*_000001.kel", "PKG_000001.KEL", true},
+           Case{"*_000001.kel", "pkg_100001.kel", false},
+           Case{"*_000001.kel", "pkg_000001.kex", false},
+           Case{"*_000001.kel", "pkg_000011.kel", false},
+           Case{"*_000001.kel", "_000001.kel", true},
+           Case{"*_000001.kel", "000001.kel", false},
+           // The other masks, on the same kinds of bytes.
+           Case{"?.kel", "\xC5.KEL", true},
+           Case{"*?", "", false},
+           Case{std::string("a?\xE9", 3), std::string("A\0\xE9", 3), true},
+           Case{"*.k?l", "a.K\xC9\xC9", false},
        }) {
     EXPECT_EQ(platform::MaskMatches(c.mask, c.name), c.matches) << c.mask << " " << c.name;
+    // A mask read once matches as MaskMatches does, for each of the names.
+    const platform::FileMask mask(c.mask);
+    EXPECT_EQ(mask.Matches(c.name), c.matches) << c.mask << " " << c.name;
+    EXPECT_EQ(mask.Matches(c.name), c.matches) << c.mask << " " << c.name;
+  }
+}
+
+// "*" and an ending of each length from 1 to 17 bytes: the ending in the
+// other case matches, with or without bytes before it; a name one byte
+// short, or with any one byte of the ending changed, does not.
+TEST(MaskMatchesTest, EndingsOfEachLength) {
+  const std::string letters = "pkg_000001.kel\xE9zq";
+  for (size_t length = 1; length <= letters.size(); ++length) {
+    const std::string ending = letters.substr(letters.size() - length);
+    std::string upper = ending;
+    for (char& c : upper) c = platform::FoldAsciiUpper(c);
+    const platform::FileMask mask("*" + ending);
+    EXPECT_TRUE(mask.Matches(upper)) << ending;
+    EXPECT_TRUE(mask.Matches("x\xE9" + upper)) << ending;
+    EXPECT_FALSE(mask.Matches(upper.substr(1))) << ending;
+    for (size_t at = 0; at < length; ++at) {
+      for (char other : {char(upper[at] ^ 1), char(upper[at] ^ 0x80), '\0'}) {
+        std::string name = "ab" + upper;
+        name[2 + at] = other;
+        EXPECT_FALSE(mask.Matches(name)) << ending << " " << at << " " << int(other);
+      }
+    }
+  }
+}
+
+// Texts that match hash alike; at every place of texts from 0 to 17 bytes,
+// the 256 bytes give 230 hashes, one for each letter in both cases and one
+// for each other byte, so no part of a text is left out of its hash.
+TEST(FoldedHashTest, TextsThatMatchHashAlikeAndEveryByteCounts) {
+  const std::string letters = "pkg_000001.kel\xE9zq";
+  for (size_t length = 0; length <= letters.size(); ++length) {
+    const std::string text = letters.substr(0, length);
+    std::string upper = text;
+    for (char& c : upper) c = platform::FoldAsciiUpper(c);
+    EXPECT_EQ(platform::FoldedHash(text), platform::FoldedHash(upper)) << text;
+    for (size_t at = 0; at < length; ++at) {
+      std::set<uint64_t> hashes;
+      std::string changed = text;
+      for (int x = 0; x < 256; ++x) {
+        changed[at] = char(x);
+        hashes.insert(platform::FoldedHash(changed));
+        if (x >= 'a' && x <= 'z') {
+          std::string capital = changed;
+          capital[at] = char(x - 0x20);
+          EXPECT_EQ(platform::FoldedHash(changed), platform::FoldedHash(capital)) << changed;
+        }
+      }
+      EXPECT_EQ(hashes.size(), 230u) << text << " at " << at;
+    }
+  }
+  EXPECT_NE(platform::FoldedHash(""), platform::FoldedHash(std::string(1, '\0')));
+  EXPECT_NE(platform::FoldedHash("a"), platform::FoldedHash("aa"));
+}
+
+// CR and the end-of-data mark 0x1A, at every place of names from 1 to 17
+// bytes, keep a name from one line; no other byte does (among others that
+// lie below 0x20 too, and among 0xFF).
+TEST(FitsOnALineTest, EveryByteAtEveryPlace) {
+  EXPECT_TRUE(platform::FitsOnALine(""));
+  for (size_t length = 1; length <= 17; ++length) {
+    for (char fill : {'a', '\x1F', '\xFF', '\0'}) {
+      std::string name(length, fill);
+      for (size_t at = 0; at < length; ++at) {
+        int wrong = 0;
+        for (int x = 0; x < 256; ++x) {
+          name[at] = char(x);
+          if (platform::FitsOnALine(name) != (x != 0x0D && x != 0x1A)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "length " << length << " at " << at << " among " << int(fill);
+        name[at] = fill;
+      }
+    }
+  }
+}
+
+TEST(EqualIgnoringAsciiCaseTest, FoldsOnlyAToZ) {
+  struct Case {
+    std::string a, b;
+    bool equal;
+  };
+  for (const Case& c : {
+           Case{"", "", true},
+           Case{"a", "", false},
+           Case{"", "a", false},
+           Case{"pkg_000001.kel", "PKG_000001.KEL", true},
+           Case{"pkg_000001.kel", "PKG_000001.KEX", false},
+           Case{"pkg_000001.kel", "PKG_000001.KE", false},
+           Case{"pkg_000001.kel", "QKG_000001.kel", false},
+           Case{"Maps.kel", "mAPS.KEL", true},
+           Case{"\xE4.kel", "\xC4.kel", false},
+           Case{"\xE4.kel", "\xE4.KEL", true},
+           Case{"[\\]^_`{|}~@", "{|}~\x7F@[\\]^_`", false},
+           Case{std::string("a\0b", 3), std::string("A\0B", 3), true},
+           Case{std::string("a\0b", 3), std::string("A B", 3), false},
+           Case{std::string("a\0b", 3), "a", false},
+           Case{std::string(20, '\xFF'), std::string(20, '\xFF'), true},
+           Case{std::string(20, '\xFF'), std::string(19, '\xFF') + '\xDF', false},
+       }) {
+    EXPECT_EQ(platform::EqualIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+  }
+}
+
+// Every pair of bytes at every place of texts from 1 to 17 bytes, among
+// others in the other case (or 0xFF): only a to z and A to Z match another
+// byte, each its own capital or small letter.
+TEST(EqualIgnoringAsciiCaseTest, EveryPairOfBytesAtEveryPlace) {
+  auto letter_pair = [](int x, int y) { return x >= 'a' && x <= 'z' && y == x - 0x20; };
+  for (size_t length = 1; length <= 17; ++length) {
+    for (const auto& [fill_a, fill_b] : {std::pair{'q', 'Q'}, std::pair{'\xFF', '\xFF'}}) {
+      std::string a(length, fill_a), b(length, fill_b);
+      for (size_t at = 0; at < length; ++at) {
+        int wrong = 0;
+        for (int x = 0; x < 256; ++x) {
+          for (int y = 0; y < 256; ++y) {
+            a[at] = char(x);
+            b[at] = char(y);
+            const bool equal = x == y || letter_pair(x, y) || letter_pair(y, x);
+            if (platform::EqualIgnoringAsciiCase(a, b) != equal) ++wrong;
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "length " << length << " at " << at << " among " << int(fill_a);
+        a[at] = fill_a;
+        b[at] = fill_b;
+      }
+    }
   }
 }
 

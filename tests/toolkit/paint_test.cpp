@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/image.h"
@@ -115,6 +116,81 @@ TEST_F(PaintTest, RepaintWaitsUntilTheQueueIsEmpty) {
   h_.Drain();
   EXPECT_EQ(during, presents);
   EXPECT_EQ(h_.PresentsOf(form_), presents + 1);
+}
+
+// What is marked between two paints is painted as one rectangle: the
+// smallest that holds every mark, cut to the window (200 x 100); a mark
+// inside what is marked already, or an empty one, adds nothing.
+TEST_F(PaintTest, MarksBetweenTwoPaintsArePaintedAsTheirUnionInTheWindow) {
+  AddImage({0, 0, 200, 100}, Solid(200, 100, kBlue));
+  form_->Show();
+  h_.Drain();
+  struct Case {
+    std::vector<Rect> marks;
+    Rect painted;  // empty: nothing presented
+  };
+  for (const Case& c : {
+           Case{{{10, 10, 20, 20}, {15, 15, 5, 5}}, {10, 10, 20, 20}},
+           Case{{{10, 10, 20, 20}, {10, 10, 20, 20}}, {10, 10, 20, 20}},
+           Case{{{10, 10, 20, 20}, {25, 25, 10, 10}}, {10, 10, 25, 25}},
+           Case{{{10, 10, 20, 20}, {10, 10, 20, 21}}, {10, 10, 20, 21}},
+           Case{{{10, 10, 20, 20}, {10, 10, 21, 20}}, {10, 10, 21, 20}},
+           Case{{{10, 10, 20, 20}, {9, 10, 1, 1}}, {9, 10, 21, 20}},
+           Case{{{10, 10, 20, 20}, {10, 9, 1, 1}}, {10, 9, 20, 21}},
+           Case{{{10, 10, 20, 20}, {30, 30, 0, 0}, {12, 12, 0, 5}}, {10, 10, 20, 20}},
+           Case{{{0, 0, 0, 0}, {5, 5, 1, 1}}, {5, 5, 1, 1}},
+           Case{{{50, 50, 0, 0}, {50, 50, 1, 1}}, {50, 50, 1, 1}},
+           Case{{{5, 5, 1, 1}, {0, 0, 0, 0}}, {5, 5, 1, 1}},
+           Case{{{-5, -5, 10, 10}, {-1, 0, 1, 1}, {0, 0, 5, 5}}, {0, 0, 5, 5}},
+           Case{{{190, 90, 20, 20}, {195, 95, 2, 2}}, {190, 90, 10, 10}},
+           Case{{{190, 90, 20, 20}, {200, 0, 5, 5}}, {190, 90, 10, 10}},
+           Case{{{200, 0, 5, 5}, {0, 100, 5, 5}}, {}},
+           Case{{{50, 50, 0, 0}}, {}},
+       }) {
+    const int presents = h_.PresentsOf(form_);
+    for (const Rect& mark : c.marks) form_->Invalidate(mark);
+    h_.app.ProcessMessages();
+    if (c.painted.Empty()) {
+      EXPECT_EQ(h_.PresentsOf(form_), presents) << c.marks.front().left;
+    } else {
+      EXPECT_EQ(h_.PresentsOf(form_), presents + 1) << c.marks.front().left;
+      EXPECT_EQ(h_.backend.Window(form_->Handle()).last_dirty, c.painted)
+          << c.marks.front().left << " " << c.marks.back().left;
+    }
+  }
+}
+
+// A control marks only what lies inside it, and nothing while it is hidden.
+TEST_F(PaintTest, AControlMarksWithinItselfAndNothingWhileHidden) {
+  AddImage({0, 0, 200, 100}, Solid(200, 100, kBlue));
+  TImage* image = AddImage({50, 20, 30, 30}, Solid(30, 30, kRed));
+  form_->Show();
+  h_.Drain();
+  const int presents = h_.PresentsOf(form_);
+  image->Invalidate(Rect{-5, -5, 10, 10});
+  image->Invalidate(Rect{1, 1, 2, 2});
+  h_.app.ProcessMessages();
+  EXPECT_EQ(h_.PresentsOf(form_), presents + 1);
+  EXPECT_EQ(h_.backend.Window(form_->Handle()).last_dirty, (Rect{50, 20, 5, 5}));
+
+  form_->Invalidate(Rect{50, 20, 30, 30});
+  image->Invalidate(Rect{25, 25, 10, 10});  // within what the form has marked
+  h_.app.ProcessMessages();
+  EXPECT_EQ(h_.backend.Window(form_->Handle()).last_dirty, (Rect{50, 20, 30, 30}));
+
+  form_->Invalidate(Rect{50, 20, 29, 30});  // all of it but its last column
+  image->Invalidate(Rect{29, 29, 1, 1});
+  h_.app.ProcessMessages();
+  EXPECT_EQ(h_.backend.Window(form_->Handle()).last_dirty, (Rect{50, 20, 30, 30}));
+
+  image->SetVisible(false);
+  h_.app.ProcessMessages();
+  const int hidden = h_.PresentsOf(form_);
+  image->Invalidate(Rect{0, 0, 30, 30});
+  image->Invalidate();
+  h_.app.ProcessMessages();
+  EXPECT_EQ(h_.PresentsOf(form_), hidden);
+  EXPECT_EQ(Frame().At(60, 30), kBlue);
 }
 
 // Where the backend lends the window's own pixels, the form paints straight
