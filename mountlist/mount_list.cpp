@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,28 +17,23 @@
 namespace mountlist {
 namespace {
 
-// A hash of `text` with a to z folded: texts that match hash alike.
-uint64_t FoldedHash(std::string_view text) {
-  uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(platform::FoldAsciiUpper(c));
-    hash *= 1099511628211u;
-  }
-  return hash;
-}
-
 // The entries of a list found by their text with a to z folded: a table of
 // entry indices, each text compared where the list keeps it, so that no
 // text is copied. The table is at most three quarters full: made with room
 // for `capacity` entries, it doubles (and places every entry again) when an
-// Insert would pass that, so a probe always ends at an empty slot.
+// Insert would pass that, so a probe always ends at an empty slot. Its hash
+// is seeded anew for each index: names a folder holds cannot have been
+// chosen to crowd one run of slots and make every probe walk it.
 class FoldedIndex {
  public:
-  FoldedIndex(const MountList& list, size_t capacity) : list_(list) {
+  FoldedIndex(const MountList& list, size_t capacity) : list_(list), seed_(NewSeed()) {
     size_t slots = 16;
     while (slots < capacity + capacity / 3 + 1) slots *= 2;
     slots_.assign(slots, kEmpty);
   }
+
+  // The hash of `text` that Contains and Insert take.
+  uint64_t Hash(std::string_view text) const { return platform::FoldedHash(text, seed_); }
 
   // Whether an entry's text matches `text`, whose hash is `hash`.
   bool Contains(std::string_view text, uint64_t hash) const {
@@ -57,6 +53,17 @@ class FoldedIndex {
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
+  static uint64_t NewSeed() {
+    try {
+      std::random_device random;
+      return (uint64_t{random()} << 32) ^ random();
+    } catch (const std::exception&) {
+      // No source of randomness: the hash still finds every name, as a
+      // fixed one does.
+      return 0;
+    }
+  }
+
   void Place(uint32_t entry, uint64_t hash) {
     size_t at = hash & (slots_.size() - 1);
     while (slots_[at] != kEmpty) at = (at + 1) & (slots_.size() - 1);
@@ -67,11 +74,12 @@ class FoldedIndex {
     std::vector<uint32_t> old(slots_.size() * 2, kEmpty);
     old.swap(slots_);
     for (uint32_t entry : old) {
-      if (entry != kEmpty) Place(entry, FoldedHash(list_.Text(static_cast<int>(entry))));
+      if (entry != kEmpty) Place(entry, Hash(list_.Text(static_cast<int>(entry))));
     }
   }
 
   const MountList& list_;
+  const uint64_t seed_;
   std::vector<uint32_t> slots_;
   size_t size_ = 0;
 };
@@ -129,14 +137,14 @@ void MergeDirectoryNames(MountList& list, PackageNames& scan) {
   list.Reserve(names->size());
   FoldedIndex taken(list, static_cast<size_t>(entries) + names->size());
   for (int i = 0; i < entries; ++i) {
-    const uint64_t hash = FoldedHash(list.Text(i));
+    const uint64_t hash = taken.Hash(list.Text(i));
     if (!taken.Contains(list.Text(i), hash)) taken.Insert(i, hash);
   }
   // The names are appended as shares of the scan's, which a list may keep
   // in place of copies.
   for (size_t i = 0; i < names->size(); ++i) {
     const std::string_view name = (*names)[i];
-    const uint64_t hash = FoldedHash(name);
+    const uint64_t hash = taken.Hash(name);
     if (taken.Contains(name, hash)) continue;
     taken.Insert(list.AppendShared(names, i), hash);
   }

@@ -115,12 +115,12 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
   return FileMask(mask).Matches(name);
 }
 
-uint64_t FoldedHash(std::string_view text) {
+uint64_t FoldedHash(std::string_view text, uint64_t seed) {
   // Each word folded and mixed in, the last overlapping the one before it,
   // as EqualIgnoringAsciiCase compares them.
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
   const size_t n = text.size();
-  uint64_t hash = n * kMultiplier;
+  uint64_t hash = (seed ^ n) * kMultiplier;
   auto mix = [&hash](uint64_t word) {
     hash = (hash ^ FoldWordUpper(word)) * kMultiplier;
     hash ^= hash >> 32;

@@ -16,8 +16,9 @@ inline char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 0x
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // A hash of `text` with a to z folded: texts that EqualIgnoringAsciiCase
-// finds equal hash alike.
-uint64_t FoldedHash(std::string_view text);
+// finds equal hash alike under one `seed`; under another seed the same texts
+// hash otherwise.
+uint64_t FoldedHash(std::string_view text, uint64_t seed = 0);
 
 // A Windows file mask: '*' any run of bytes, '?' any one byte, a to z in any
 // case ("*.kel" matches "Maps.KEL"). Read once for the names of a listing.

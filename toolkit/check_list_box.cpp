@@ -176,6 +176,7 @@ void TCheckListBox::EnsureVisible(int i) {
 }
 
 void TCheckListBox::InvalidateRow(int i) {
+  if (WhollyMarked()) return;
   const Rect rows = RowsRect();
   Invalidate(Rect{rows.left, rows.top + (i - top_index_) * ItemHeight(), rows.width, ItemHeight()}
                  .Intersect(rows));

@@ -187,6 +187,28 @@ TEST(FoldedHashTest, TextsThatMatchHashAlikeAndEveryByteCounts) {
   EXPECT_NE(platform::FoldedHash("a"), platform::FoldedHash("aa"));
 }
 
+// Names chosen to fall on one slot of a 1,024-slot table under one seed
+// (as a folder's names could be, were the seed fixed) spread over the table
+// under other seeds, and still hash alike with their other letter case.
+TEST(FoldedHashTest, NamesCrowdedUnderOneSeedSpreadUnderAnother) {
+  constexpr uint64_t kSlots = 1024;
+  std::vector<std::string> crowded;
+  for (int i = 0; crowded.size() < 64; ++i) {
+    const std::string name = "pkg_" + std::to_string(i) + ".kel";
+    if (platform::FoldedHash(name, 7) % kSlots == 0) crowded.push_back(name);
+  }
+  for (uint64_t seed : {uint64_t{8}, uint64_t{0}, uint64_t{0x9E3779B97F4A7C15}}) {
+    std::set<uint64_t> slots;
+    for (const std::string& name : crowded) {
+      slots.insert(platform::FoldedHash(name, seed) % kSlots);
+      std::string upper = name;
+      for (char& c : upper) c = platform::FoldAsciiUpper(c);
+      EXPECT_EQ(platform::FoldedHash(name, seed), platform::FoldedHash(upper, seed)) << name;
+    }
+    EXPECT_GE(slots.size(), 56u) << "seed " << seed;
+  }
+}
+
 // CR and the end-of-data mark 0x1A, at every place of names from 1 to 17
 // bytes, keep a name from one line; no other byte does (among others that
 // lie below 0x20 too, and among 0xFF).
