@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/fonts/built_in_face_stream.h"
 #include "toolkit/fonts/built_in_faces.h"
 #include "toolkit/fonts/font.h"
 #include "toolkit/fonts/fontconfig_library.h"
@@ -86,10 +87,12 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // rows * width, 0..255
 };
 
-// One font file opened, shared by its sizes.
+// One font file opened, shared by its sizes, with the stream it reads from
+// when it has one of its own.
 class OpenFace {
  public:
-  explicit OpenFace(FT_Face face) : face_(face) {}
+  OpenFace(FT_Face face, std::unique_ptr<BuiltInFaceStream> stream)
+      : stream_(std::move(stream)), face_(face) {}
   ~OpenFace() { FT_Done_Face(face_); }
   OpenFace(const OpenFace&) = delete;
   OpenFace& operator=(const OpenFace&) = delete;
@@ -97,6 +100,7 @@ class OpenFace {
   FT_Face get() const { return face_; }
 
  private:
+  std::unique_ptr<BuiltInFaceStream> stream_;
   FT_Face face_;
 };
 
@@ -295,14 +299,24 @@ class FreeTypeFontEngine : public FontEngine {
     if (it != open_.end()) return it->second ? it->second->get() : nullptr;
     FT_Face face = nullptr;
     std::unique_ptr<OpenFace> open;
+    std::unique_ptr<BuiltInFaceStream> stream;
     FT_Error error = 1;
     if (library_ != nullptr && !file.bytes.empty()) {
-      error = FT_New_Memory_Face(library_, file.bytes.data(), FT_Long(file.bytes.size()),
-                                 file.index, &face);
+      // Read from the program's file where it can be, else in place.
+      stream = BuiltInFaceStream::Open(file.bytes);
+      if (stream != nullptr) {
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = stream->get();
+        error = FT_Open_Face(library_, &args, file.index, &face);
+      } else {
+        error = FT_New_Memory_Face(library_, file.bytes.data(), FT_Long(file.bytes.size()),
+                                   file.index, &face);
+      }
     } else if (library_ != nullptr && !file.path.empty()) {
       error = FT_New_Face(library_, file.path.c_str(), file.index, &face);
     }
-    if (error == 0) open = std::make_unique<OpenFace>(face);
+    if (error == 0) open = std::make_unique<OpenFace>(face, std::move(stream));
     open_.emplace(key, std::move(open));
     return face;
   }
