@@ -101,25 +101,30 @@ unsigned long BuiltInFaceStream::Read(FT_Stream stream, unsigned long offset, un
   // A seek: non-zero is an error.
   if (count == 0) return offset > stream->size ? 1 : 0;
   auto* self = static_cast<BuiltInFaceStream*>(stream->descriptor.pointer);
+  if (offset >= stream->size) return 0;
+  count = std::min(count, stream->size - offset);
+  // A table FreeType keeps a copy of, read once: straight into that copy.
+  if (count >= kBlock) return ReadAt(self->file_, self->offset_ + int64_t(offset), buffer, count);
+  // Small reads (a glyph, a metric, a name) through the blocks kept.
   unsigned long done = 0;
-  while (done < count && offset + done < stream->size) {
+  while (done < count) {
     const unsigned long at = offset + done;
-    const std::vector<uint8_t>& page = self->Page(at / kPage);
-    const size_t in_page = at % kPage;
-    if (in_page >= page.size()) break;
-    const size_t n = std::min<size_t>(page.size() - in_page, count - done);
-    std::memcpy(buffer + done, page.data() + in_page, n);
+    const std::vector<uint8_t>& block = self->Block(at / kBlock);
+    const size_t in_block = at % kBlock;
+    if (in_block >= block.size()) break;
+    const size_t n = std::min<size_t>(block.size() - in_block, count - done);
+    std::memcpy(buffer + done, block.data() + in_block, n);
     done += n;
   }
   return done;
 }
 
-const std::vector<uint8_t>& BuiltInFaceStream::Page(size_t index) {
-  auto [it, fresh] = pages_.try_emplace(index);
+const std::vector<uint8_t>& BuiltInFaceStream::Block(size_t index) {
+  auto [it, fresh] = blocks_.try_emplace(index);
   if (fresh) {
-    std::vector<uint8_t>& page = it->second;
-    page.resize(std::min<size_t>(kPage, stream_.size - index * kPage));
-    page.resize(ReadAt(file_, offset_ + int64_t(index * kPage), page.data(), page.size()));
+    std::vector<uint8_t>& block = it->second;
+    block.resize(std::min<size_t>(kBlock, stream_.size - index * kBlock));
+    block.resize(ReadAt(file_, offset_ + int64_t(index * kBlock), block.data(), block.size()));
   }
   return it->second;
 }

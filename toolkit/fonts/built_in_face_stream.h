@@ -7,7 +7,8 @@
 // page it touches maps with it the block of the program's file the system
 // keeps it in (64 KB and more) into the program's memory, and with the faces'
 // tables spread over the file that is most of both faces. Copied from the
-// file instead, only the pages read are held, in the engine's own memory.
+// file instead, only what FreeType reads is held, in the engine's memory:
+// the tables it keeps a copy of in its own, small reads in blocks of 1 KB.
 #ifndef KELINI_TOOLKIT_FONTS_BUILT_IN_FACE_STREAM_H_
 #define KELINI_TOOLKIT_FONTS_BUILT_IN_FACE_STREAM_H_
 
@@ -38,19 +39,20 @@ class BuiltInFaceStream {
   FT_Stream get() { return &stream_; }
 
  private:
-  static constexpr size_t kPage = 4096;
+  // Small reads go through blocks of this size, each read from the file once.
+  static constexpr size_t kBlock = 1024;
 
   BuiltInFaceStream(int file, int64_t offset, size_t size);
   static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                             unsigned long count);
-  // Page `index` of the bytes, read from the file on the first call; fewer
-  // bytes than a page past the end or where the file reads short.
-  const std::vector<uint8_t>& Page(size_t index);
+  // Block `index` of the bytes, read from the file on the first call; fewer
+  // bytes than a block at the end or where the file reads short.
+  const std::vector<uint8_t>& Block(size_t index);
 
   int file_;
   int64_t offset_;  // of the bytes in the file
   FT_StreamRec stream_{};
-  std::unordered_map<size_t, std::vector<uint8_t>> pages_;
+  std::unordered_map<size_t, std::vector<uint8_t>> blocks_;
 };
 
 }  // namespace toolkit
