@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/exception.h"
+#include "platform/program_file.h"
 #include "toolkit/painter.h"
 
 namespace toolkit {
@@ -13,6 +14,7 @@ void TPicture::LoadFromBmp(std::span<const uint8_t> file) { SetBitmap(DecodeBmp(
 void TPicture::LoadFromBuiltInBmp(std::span<const uint8_t> file) {
   bitmap_ = {};
   built_in_.reset();
+  copy_ = {};
   unchecked_ = file;
   if (OnChange) OnChange();
 }
@@ -21,12 +23,22 @@ void TPicture::SetBitmap(toolkit::Bitmap bitmap) {
   bitmap_ = std::move(bitmap);
   unchecked_ = {};
   built_in_.reset();
+  copy_ = {};
   if (OnChange) OnChange();
 }
 
 const BmpView* TPicture::BuiltIn() const {
   if (!unchecked_.empty()) {
-    const std::span<const uint8_t> file = std::exchange(unchecked_, {});
+    std::span<const uint8_t> file = std::exchange(unchecked_, {});
+    // Read from the program's file where it can be: only the picture is
+    // held then, not the blocks of the file around it.
+    if (auto program_file = platform::ProgramFileBytes::Open(file)) {
+      std::vector<uint8_t> copy(file.size());
+      if (program_file->Read(0, copy.data(), copy.size()) == copy.size()) {
+        copy_ = std::move(copy);
+        file = copy_;
+      }
+    }
     try {
       built_in_.emplace(file);
     } catch (const platform::Exception&) {
@@ -39,6 +51,7 @@ const Bitmap& TPicture::Bitmap() const {
   if (const BmpView* bmp = BuiltIn()) {
     bitmap_ = bmp->Decode();
     built_in_.reset();
+    copy_ = {};
   }
   return bitmap_;
 }

@@ -6,45 +6,21 @@
 #include "toolkit/fonts/built_in_faces.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "tests/testutil/closed_pages.h"
 #include "toolkit/fonts/font.h"
 
 namespace toolkit {
 namespace {
 
-// Closes the whole pages inside `bytes` to every access for its lifetime.
-class ClosedPages {
- public:
-  explicit ClosedPages(std::span<const uint8_t> bytes) {
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (uintptr_t(bytes.data()) + page - 1) / page * page;
-    const auto end = (uintptr_t(bytes.data()) + bytes.size()) / page * page;
-    start_ = reinterpret_cast<void*>(begin);
-    size_ = end > begin ? end - begin : 0;
-    closed_ = size_ > 0 && mprotect(start_, size_, PROT_NONE) == 0;
-  }
-  ~ClosedPages() {
-    if (closed_) mprotect(start_, size_, PROT_READ);
-  }
-  bool closed() const { return closed_; }
-  size_t size() const { return size_; }
-
- private:
-  void* start_ = nullptr;
-  size_t size_ = 0;
-  bool closed_ = false;
-};
-
 TEST(BuiltInFacesTest, DrawWithTheirBytesInMemoryClosed) {
-  ClosedPages regular(BuiltInRegularFace());
-  ClosedPages bold(BuiltInBoldFace());
+  testutil::ClosedPages regular(BuiltInRegularFace());
+  testutil::ClosedPages bold(BuiltInBoldFace());
   ASSERT_TRUE(regular.closed() && bold.closed());
   // Nearly all of each face (about 400 KB apiece).
   EXPECT_GT(regular.size(), 390'000u);

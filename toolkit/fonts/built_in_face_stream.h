@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A face built into the program, read by FreeType from the program's file
-// rather than where the bytes lie in memory.
+// (platform/program_file.h) rather than where the bytes lie in memory.
 //
 // FreeType reads a few pages of a face (its tables' headers, the metrics,
 // the glyphs drawn: 12 of Liberation Sans's hundred). Read in place, each
@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/program_file.h"
+
 namespace toolkit {
 
 class BuiltInFaceStream {
@@ -31,7 +33,6 @@ class BuiltInFaceStream {
   // not the image the program runs from (the caller then reads the bytes in
   // place).
   static std::unique_ptr<BuiltInFaceStream> Open(std::span<const uint8_t> bytes);
-  ~BuiltInFaceStream();
   BuiltInFaceStream(const BuiltInFaceStream&) = delete;
   BuiltInFaceStream& operator=(const BuiltInFaceStream&) = delete;
 
@@ -42,15 +43,14 @@ class BuiltInFaceStream {
   // Small reads go through blocks of this size, each read from the file once.
   static constexpr size_t kBlock = 1024;
 
-  BuiltInFaceStream(int file, int64_t offset, size_t size);
+  explicit BuiltInFaceStream(std::unique_ptr<platform::ProgramFileBytes> file);
   static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                             unsigned long count);
   // Block `index` of the bytes, read from the file on the first call; fewer
   // bytes than a block at the end or where the file reads short.
   const std::vector<uint8_t>& Block(size_t index);
 
-  int file_;
-  int64_t offset_;  // of the bytes in the file
+  std::unique_ptr<platform::ProgramFileBytes> file_;
   FT_StreamRec stream_{};
   std::unordered_map<size_t, std::vector<uint8_t>> blocks_;
 };
