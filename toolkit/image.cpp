@@ -1,20 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/image.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/exception.h"
 #include "platform/program_file.h"
 #include "toolkit/painter.h"
 
 namespace toolkit {
+namespace {
+
+// Bytes of a built-in picture read from the program's file a band at a
+// time: the band kept holds a few rows, never the whole picture.
+class FileBands {
+ public:
+  static constexpr size_t kBand = 16 * 1024;
+
+  explicit FileBands(std::unique_ptr<platform::ProgramFileBytes> file) : file_(std::move(file)) {}
+
+  size_t size() const { return file_->size(); }
+
+  const uint8_t* Read(size_t offset, size_t size) {
+    if (offset < start_ || offset + size > start_ + band_.size()) {
+      start_ = offset / kBand * kBand;
+      band_.assign(std::min(std::max(offset + size, start_ + kBand), file_->size()) - start_, 0);
+      file_->Read(start_, band_.data(), band_.size());  // zeros where it reads short
+    }
+    return band_.data() + (offset - start_);
+  }
+
+ private:
+  std::unique_ptr<platform::ProgramFileBytes> file_;
+  size_t start_ = 0;
+  std::vector<uint8_t> band_;
+};
+
+}  // namespace
 
 void TPicture::LoadFromBmp(std::span<const uint8_t> file) { SetBitmap(DecodeBmp(file)); }
 
 void TPicture::LoadFromBuiltInBmp(std::span<const uint8_t> file) {
   bitmap_ = {};
   built_in_.reset();
-  copy_ = {};
   unchecked_ = file;
   if (OnChange) OnChange();
 }
@@ -23,24 +53,23 @@ void TPicture::SetBitmap(toolkit::Bitmap bitmap) {
   bitmap_ = std::move(bitmap);
   unchecked_ = {};
   built_in_.reset();
-  copy_ = {};
   if (OnChange) OnChange();
 }
 
 const BmpView* TPicture::BuiltIn() const {
   if (!unchecked_.empty()) {
-    std::span<const uint8_t> file = std::exchange(unchecked_, {});
-    // Read from the program's file where it can be: only the picture is
-    // held then, not the blocks of the file around it.
-    if (auto program_file = platform::ProgramFileBytes::Open(file)) {
-      std::vector<uint8_t> copy(file.size());
-      if (program_file->Read(0, copy.data(), copy.size()) == copy.size()) {
-        copy_ = std::move(copy);
-        file = copy_;
-      }
-    }
+    const std::span<const uint8_t> file = std::exchange(unchecked_, {});
     try {
-      built_in_.emplace(file);
+      // Read from the program's file a band at a time where it can be: then
+      // neither the picture nor the blocks of the file around it are held.
+      if (auto program_file = platform::ProgramFileBytes::Open(file)) {
+        auto bands = std::make_shared<FileBands>(std::move(program_file));
+        const size_t size = bands->size();
+        built_in_.emplace(
+            size, [bands](size_t offset, size_t count) { return bands->Read(offset, count); });
+      } else {
+        built_in_.emplace(file);
+      }
     } catch (const platform::Exception&) {
     }
   }
@@ -51,7 +80,6 @@ const Bitmap& TPicture::Bitmap() const {
   if (const BmpView* bmp = BuiltIn()) {
     bitmap_ = bmp->Decode();
     built_in_.reset();
-    copy_ = {};
   }
   return bitmap_;
 }
