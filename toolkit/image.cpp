@@ -24,10 +24,12 @@ class FileBands {
   size_t size() const { return file_->size(); }
 
   const uint8_t* Read(size_t offset, size_t size) {
-    if (offset < start_ || offset + size > start_ + band_.size()) {
+    if (offset < start_ || offset + size > start_ + length_) {
       start_ = offset / kBand * kBand;
-      band_.assign(std::min(std::max(offset + size, start_ + kBand), file_->size()) - start_, 0);
-      file_->Read(start_, band_.data(), band_.size());  // zeros where it reads short
+      length_ = std::min(std::max(offset + size, start_ + kBand), file_->size()) - start_;
+      if (band_.size() < length_) band_.resize(length_);
+      const size_t read = file_->Read(start_, band_.data(), length_);
+      std::fill(band_.begin() + ptrdiff_t(read), band_.begin() + ptrdiff_t(length_), 0);
     }
     return band_.data() + (offset - start_);
   }
@@ -35,7 +37,8 @@ class FileBands {
  private:
   std::unique_ptr<platform::ProgramFileBytes> file_;
   size_t start_ = 0;
-  std::vector<uint8_t> band_;
+  size_t length_ = 0;          // of the band read, from start_
+  std::vector<uint8_t> band_;  // zeros where the file reads short
 };
 
 }  // namespace
