@@ -18,7 +18,7 @@ bool Find(void* library, const char* name, Function* function) {
 std::optional<FontconfigLibrary> Load() {
   void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return std::nullopt;
-  FontconfigLibrary fc;
+  FontconfigLibrary fc{};
 #define KELINI_FIND(name) Find(library, #name, &fc.name)
   const bool found = KELINI_FIND(FcInitLoadConfigAndFonts) && KELINI_FIND(FcConfigDestroy) &&
                      KELINI_FIND(FcConfigSubstitute) && KELINI_FIND(FcDefaultSubstitute) &&
