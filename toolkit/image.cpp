@@ -26,7 +26,10 @@ class FileBands {
   const uint8_t* Read(size_t offset, size_t size) {
     if (offset < start_ || offset + size > start_ + length_) {
       start_ = offset / kBand * kBand;
-      length_ = std::min(std::max(offset + size, start_ + kBand), file_->size()) - start_;
+      // A row across the band's end starts a band of its own, so that the
+      // buffer stays the band's size.
+      if (offset + size > start_ + kBand) start_ = offset;
+      length_ = std::min(std::max(size, kBand), file_->size() - start_);
       if (band_.size() < length_) band_.resize(length_);
       const size_t read = file_->Read(start_, band_.data(), length_);
       std::fill(band_.begin() + ptrdiff_t(read), band_.begin() + ptrdiff_t(length_), 0);
