@@ -12,6 +12,7 @@
 #include "toolkit/backends/default_backend.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/fonts/font.h"
+#include "toolkit/image.h"
 #include "ui/Kel.h"
 #include "ui/kel2.h"
 
@@ -33,7 +34,9 @@ int main() {
   toolkit::TApplication Application(*backend, *fonts);
   Application.Initialize();
   Application.SetTitle("Kel Ini Manager");
-  Application.SetIcon(toolkit::DecodeBmp(assets::ProgramIcon()));
+  toolkit::TPicture icon;  // read as the windows' pictures are
+  icon.LoadFromBuiltInBmp(assets::ProgramIcon());
+  Application.SetIcon(icon.Bitmap());
   Application.CreateForm(ui::Form1);
   Application.CreateForm(ui::Form2);
   Application.Run();

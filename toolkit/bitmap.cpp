@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/exception.h"
 
@@ -18,25 +19,33 @@ constexpr int64_t kMaxPixels = int64_t{1} << 26;
   throw platform::Exception("Bitmap image is not valid (" + why + ")");
 }
 
-uint32_t Read(std::span<const uint8_t> file, size_t at, int bytes) {
-  if (at + bytes > file.size()) Fail("truncated header");
+uint32_t Read(size_t file_size, const BmpView::FileReader& read, size_t at, int bytes) {
+  if (at + bytes > file_size) Fail("truncated header");
+  const uint8_t* field = read(at, size_t(bytes));
   uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | file[at + i];
+  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | field[i];
   return value;
 }
 
 }  // namespace
 
-BmpView::BmpView(std::span<const uint8_t> file) {
-  if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') Fail("no BM signature");
-  const uint32_t bits_offset = Read(file, 10, 4);
-  const uint32_t header_size = Read(file, 14, 4);
+BmpView::BmpView(std::span<const uint8_t> file)
+    : BmpView(file.size(),
+              [bytes = file.data()](size_t offset, size_t) { return bytes + offset; }) {}
+
+BmpView::BmpView(size_t file_size, FileReader read) : read_(std::move(read)) {
+  auto field = [&](size_t at, int bytes) { return Read(file_size, read_, at, bytes); };
+  if (file_size < 2) Fail("no BM signature");
+  const uint8_t* signature = read_(0, 2);
+  if (signature[0] != 'B' || signature[1] != 'M') Fail("no BM signature");
+  const uint32_t bits_offset = field(10, 4);
+  const uint32_t header_size = field(14, 4);
   if (header_size < 40) Fail("unsupported header");
-  const int32_t width = static_cast<int32_t>(Read(file, 18, 4));
-  const int32_t raw_height = static_cast<int32_t>(Read(file, 22, 4));
-  const int bit_count = static_cast<int>(Read(file, 28, 2));
-  const uint32_t compression = Read(file, 30, 4);
-  uint32_t colors_used = Read(file, 46, 4);
+  const int32_t width = static_cast<int32_t>(field(18, 4));
+  const int32_t raw_height = static_cast<int32_t>(field(22, 4));
+  const int bit_count = static_cast<int>(field(28, 2));
+  const uint32_t compression = field(30, 4);
+  uint32_t colors_used = field(46, 4);
   if (compression != 0) Fail("compressed");
   if (bit_count != 1 && bit_count != 4 && bit_count != 8 && bit_count != 24) {
     Fail("unsupported depth");
@@ -51,25 +60,27 @@ BmpView::BmpView(std::span<const uint8_t> file) {
     const size_t at = 14 + size_t{header_size};
     for (uint32_t i = 0; i < colors_used; ++i) {
       const size_t entry = at + size_t{i} * 4;
-      if (entry + 3 > file.size()) Fail("truncated palette");
-      palette_.push_back(Rgb(file[entry + 2], file[entry + 1], file[entry]));
+      if (entry + 3 > file_size) Fail("truncated palette");
+      const uint8_t* color = read_(entry, 3);
+      palette_.push_back(Rgb(color[2], color[1], color[0]));
     }
   }
 
   const size_t stride = ((size_t(width) * bit_count + 31) / 32) * 4;
-  if (bits_offset > file.size() || (file.size() - bits_offset) / stride < size_t(height)) {
+  if (bits_offset > file_size || (file_size - bits_offset) / stride < size_t(height)) {
     Fail("truncated pixels");
   }
   width_ = width;
   height_ = static_cast<int>(height);
   bit_count_ = bit_count;
   top_down_ = raw_height < 0;
-  bits_ = file.data() + bits_offset;
+  bits_offset_ = bits_offset;
   stride_ = stride;
   if (bit_count <= 8) {
     for (int64_t row = 0; row < height; ++row) {
+      const uint8_t* stored = StoredRow(size_t(row));
       for (int x = 0; x < width; ++x) {
-        if (IndexAt(bits_ + stride_ * row, x) >= palette_.size()) {
+        if (IndexAt(stored, x) >= palette_.size()) {
           Fail("colour index outside the palette");
         }
       }
@@ -85,7 +96,7 @@ uint32_t BmpView::IndexAt(const uint8_t* stored, int x) const {
 
 void BmpView::ReadRow(int y, int x, int count, Color* out) const {
   const int stored_row = top_down_ ? y : height_ - 1 - y;
-  const uint8_t* stored = bits_ + stride_ * size_t(stored_row);
+  const uint8_t* stored = StoredRow(size_t(stored_row));
   if (bit_count_ == 24) {
     const uint8_t* src = stored + size_t(x) * 3;
     // Blue, green, red read as one little-endian word with the next pixel's

@@ -4,6 +4,7 @@
 #define KELINI_TOOLKIT_BITMAP_H_
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -106,13 +107,20 @@ inline std::vector<uint32_t> IconPixels(const Bitmap& bitmap) {
 
 // A Windows bitmap file (uncompressed 24-bit, or 1-, 4- and 8-bit with a
 // palette; bottom-up or top-down) read where its bytes lie, which must stay
-// as long as the view: the whole file is checked once, then rows are read
-// from it on demand, so a picture drawn this way is never held twice.
+// as long as the view, or through a reader of its bytes: the whole file is
+// checked once, then rows are read from it on demand, so a picture drawn
+// this way is never held twice.
 class BmpView {
  public:
+  // `size` bytes of the file from `offset`, all inside it; the pointer holds
+  // until the next call.
+  using FileReader = std::function<const uint8_t*(size_t offset, size_t size)>;
+
   // Raises platform::Exception on a file it cannot read (every palette index
   // is checked here); never aborts on bad bytes.
   explicit BmpView(std::span<const uint8_t> file);
+  // The same for a file of `file_size` bytes that `read` reads.
+  BmpView(size_t file_size, FileReader read);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -131,12 +139,17 @@ class BmpView {
  private:
   // Palette index of pixel x in the stored row.
   uint32_t IndexAt(const uint8_t* stored, int x) const;
+  // The bytes of stored row `row` (0 the first in the file).
+  const uint8_t* StoredRow(size_t row) const {
+    return read_(bits_offset_ + stride_ * row, stride_);
+  }
 
   int width_ = 0;
   int height_ = 0;
   int bit_count_ = 0;
   bool top_down_ = false;
-  const uint8_t* bits_ = nullptr;
+  FileReader read_;
+  size_t bits_offset_ = 0;
   size_t stride_ = 0;
   std::vector<Color> palette_;
 };

@@ -20,9 +20,10 @@ class TPicture {
   void LoadFromBmp(std::span<const uint8_t> file);
   // The same for bytes that stay in place as long as the picture (the
   // pictures built into the program): checked when the picture is first
-  // drawn or asked for, and drawn from where they lie, so that a picture
-  // never shown costs nothing and one shown is not held twice. Bytes that do
-  // not decode leave the picture empty.
+  // drawn or asked for, and drawn from the program's file a band of rows at
+  // a time (platform/program_file.h; where it cannot be, from where they
+  // lie), so that a picture never shown costs nothing and one shown is not
+  // held twice. Bytes that do not decode leave the picture empty.
   void LoadFromBuiltInBmp(std::span<const uint8_t> file);
   void SetBitmap(toolkit::Bitmap bitmap);
   // The picture decoded (a built-in one is decoded now and kept).

@@ -3,7 +3,8 @@
 # One look whatever fonts the machine has: the real program's main window,
 # its list built, is the same pixel for pixel when fontconfig knows only the
 # Liberation faces, only DejaVu, or no font at all (FONTCONFIG_FILE names a
-# private configuration for each start).
+# private configuration for each start); and its names being Latin, which
+# the built-in faces draw, it never loads fontconfig.
 # font_setup_test.sh KELINI LIBERATION_FOLDER DEJAVU_FOLDER
 source "$(dirname "$0")/lib.sh"
 
@@ -56,6 +57,9 @@ window_digest() {
     sleep 0.25
   done
   cp "$E2E_SHOT" "$E2E_TMP/$name.png"
+  if grep -q libfontconfig "/proc/$pid/maps"; then
+    e2e_fail "the program ($name) loaded fontconfig for Latin names: $(grep libfontconfig "/proc/$pid/maps" | head -n 1)"
+  fi
   [ -z "${FONT_SETUP_SHOTS:-}" ] || cp "$E2E_SHOT" "$FONT_SETUP_SHOTS/$name.png"
   kill -TERM "$pid"
   e2e_wait_exit "$pid"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace toolkit {
 namespace {
 
@@ -31,11 +33,35 @@ TEST(DesktopScaleTest, FromXftDpi) {
       {"Xft.dpi:\t1e300\n", kMaxDesktopScale},
       {"Xft.dpi:\t100000\n", kMaxDesktopScale},
       {"Xft.dpi:\t864\n", kMaxDesktopScale},
+      // Read as a C++ stream reads a number: the longest number at the
+      // start counts, and what cannot end one fails.
+      {"Xft.dpi:\t1e400\n", 1},  // beyond a double
+      {"Xft.dpi:\t288abc\n", 3},
+      {"Xft.dpi:\t+288\n", 3},
+      {"Xft.dpi:\t.288e3\n", 3},
+      {"Xft.dpi:\t2.88E+2\n", 3},
+      {"Xft.dpi:\t28800e-2\n", 3},
+      {"Xft.dpi:\t288.5.5\n", 3},
+      {"Xft.dpi:\t288e\n", 1},
+      {"Xft.dpi:\t288e+\n", 1},
+      {"Xft.dpi:\t0x180\n", 1},
+      {"Xft.dpi:\tinf\n", 1},
+      {"Xft.dpi:\t.\n", 1},
+      {"Xft.dpi:\t-\n", 1},
+      {"Xft.dpi:\t0000288\n", 3},
+      {"Xft.dpi:\t288,5\n", 3},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DesktopScaleFromResources(c.resources), c.scale)
-        << (c.resources == nullptr ? "(none)" : c.resources);
+  // The resources write "288.5" whatever the program's locale: also where
+  // numbers take a decimal comma.
+  for (const char* locale : {"C", "ru_RU.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, locale) == nullptr) continue;
+    for (const auto& c : cases) {
+      EXPECT_EQ(DesktopScaleFromResources(c.resources), c.scale)
+          << (c.resources == nullptr ? "(none)" : c.resources) << " in " << locale;
+    }
+    EXPECT_EQ(DesktopScaleFromResources("Xft.dpi:\t383.9\n"), 3) << locale;
   }
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace

@@ -31,12 +31,14 @@
 // signals: they stay with the program's own thread, which may be asleep
 // waiting for one. fontconfig's configuration is otherwise loaded only when
 // a face or a character the faces opened so far lack is asked for: with
-// built-in faces, a start whose texts they cover never loads it.
-#include <fontconfig/fontconfig.h>
+// built-in faces, a start whose texts they cover never loads it, nor even
+// the library (fontconfig_library.h). Where the library cannot be loaded,
+// the engine does as where fontconfig finds no font.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -44,13 +46,16 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "toolkit/fonts/font.h"
+#include "toolkit/fonts/built_in_face_stream.h"
 #include "toolkit/fonts/built_in_faces.h"
+#include "toolkit/fonts/font.h"
+#include "toolkit/fonts/fontconfig_library.h"
 #include "toolkit/fonts/process_heap.h"
 #include "toolkit/fonts/signals_blocked.h"
 
@@ -82,10 +87,12 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // rows * width, 0..255
 };
 
-// One font file opened, shared by its sizes.
+// One font file opened, shared by its sizes, with the stream it reads from
+// when it has one of its own.
 class OpenFace {
  public:
-  explicit OpenFace(FT_Face face) : face_(face) {}
+  OpenFace(FT_Face face, std::unique_ptr<BuiltInFaceStream> stream)
+      : stream_(std::move(stream)), face_(face) {}
   ~OpenFace() { FT_Done_Face(face_); }
   OpenFace(const OpenFace&) = delete;
   OpenFace& operator=(const OpenFace&) = delete;
@@ -93,6 +100,7 @@ class OpenFace {
   FT_Face get() const { return face_; }
 
  private:
+  std::unique_ptr<BuiltInFaceStream> stream_;
   FT_Face face_;
 };
 
@@ -188,10 +196,10 @@ class FreeTypeFontEngine : public FontEngine {
     faces_.clear();
     open_.clear();
     for (auto& [key, sorted] : sorted_) {
-      if (sorted != nullptr) FcFontSetDestroy(sorted);
+      if (sorted != nullptr) fc_->FcFontSetDestroy(sorted);
     }
     if (library_ != nullptr) FT_Done_FreeType(library_);
-    if (config_ != nullptr) FcConfigDestroy(config_);
+    if (config_ != nullptr) fc_->FcConfigDestroy(config_);
   }
 
   int TextWidth(const FontStyle& font, std::u32string_view text) override {
@@ -242,15 +250,17 @@ class FreeTypeFontEngine : public FontEngine {
       font.bold = bold;
       if (SizedFace* face = SizedFaceFor(font)) face->GlyphFor(U'o');
     }
-    if (config_ != nullptr) FcConfigDestroy(config_);
+    if (config_ != nullptr) fc_->FcConfigDestroy(config_);
     config_ = nullptr;
   }
 
-  // fontconfig's configuration, loaded when first needed after the load; null
-  // when it cannot be, which is not tried again.
+  // fontconfig's configuration, loaded (and the library with it) when first
+  // needed after the load; null when it cannot be, which is not tried again.
+  // fc_ is set wherever a configuration is.
   FcConfig* Config() {
     if (config_ == nullptr && !config_failed_) {
-      config_ = FcInitLoadConfigAndFonts();
+      fc_ = Fontconfig();
+      config_ = fc_ != nullptr ? fc_->FcInitLoadConfigAndFonts() : nullptr;
       config_failed_ = config_ == nullptr;
     }
     return config_;
@@ -289,14 +299,24 @@ class FreeTypeFontEngine : public FontEngine {
     if (it != open_.end()) return it->second ? it->second->get() : nullptr;
     FT_Face face = nullptr;
     std::unique_ptr<OpenFace> open;
+    std::unique_ptr<BuiltInFaceStream> stream;
     FT_Error error = 1;
     if (library_ != nullptr && !file.bytes.empty()) {
-      error = FT_New_Memory_Face(library_, file.bytes.data(), FT_Long(file.bytes.size()),
-                                 file.index, &face);
+      // Read from the program's file where it can be, else in place.
+      stream = BuiltInFaceStream::Open(file.bytes);
+      if (stream != nullptr) {
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = stream->get();
+        error = FT_Open_Face(library_, &args, file.index, &face);
+      } else {
+        error = FT_New_Memory_Face(library_, file.bytes.data(), FT_Long(file.bytes.size()),
+                                   file.index, &face);
+      }
     } else if (library_ != nullptr && !file.path.empty()) {
       error = FT_New_Face(library_, file.path.c_str(), file.index, &face);
     }
-    if (error == 0) open = std::make_unique<OpenFace>(face);
+    if (error == 0) open = std::make_unique<OpenFace>(face, std::move(stream));
     open_.emplace(key, std::move(open));
     return face;
   }
@@ -322,16 +342,32 @@ class FreeTypeFontEngine : public FontEngine {
     return file;
   }
 
-  // The design's family and its stand-ins, which the built-in faces draw.
+  // The design's family and its stand-ins, which the built-in faces draw,
+  // in any case of their letters as fontconfig compares names. A name of
+  // plain ASCII is compared here, which gives fontconfig's answer without
+  // loading it; another goes to fontconfig, whose folding may make one of
+  // its characters a Latin letter, and without it matches none.
   static bool BuiltInFamily(const std::string& name) {
     if (name == FontStyle().name) return true;
+    const std::string_view text(name.c_str());  // as far as fontconfig reads
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+    const FontconfigLibrary* fc = ascii ? nullptr : Fontconfig();
     for (const char* family : kFallbackFamilies) {
-      if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name.c_str()),
-                             reinterpret_cast<const FcChar8*>(family)) == 0) {
+      if (ascii ? SameIgnoringAsciiCase(text, family)
+                : fc != nullptr &&
+                      fc->FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(text.data()),
+                                             reinterpret_cast<const FcChar8*>(family)) == 0) {
         return true;
       }
     }
     return false;
+  }
+
+  static bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
   }
 
   // The first face of fontconfig's sort for `family` that has `code_point`,
@@ -364,15 +400,15 @@ class FreeTypeFontEngine : public FontEngine {
       FcBool scalable = FcFalse;
       FcBool color = FcFalse;  // colour glyphs (emoji) are not grey coverage
       FcChar8* path = nullptr;
-      FcPatternGetBool(font, FC_COLOR, 0, &color);
-      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
-          !FcCharSetHasChar(charset, code_point) ||
-          FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
-          color || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) {
+      fc_->FcPatternGetBool(font, FC_COLOR, 0, &color);
+      if (fc_->FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+          !fc_->FcCharSetHasChar(charset, code_point) ||
+          fc_->FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+          color || fc_->FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) {
         continue;
       }
       file.path = reinterpret_cast<const char*>(path);
-      FcPatternGetInteger(font, FC_INDEX, 0, &file.index);
+      fc_->FcPatternGetInteger(font, FC_INDEX, 0, &file.index);
       break;
     }
     return file;
@@ -384,21 +420,21 @@ class FreeTypeFontEngine : public FontEngine {
     if (!inserted || Config() == nullptr) return it->second;
     FcPattern* pattern = Pattern(family, bold);
     FcResult result = FcResultNoMatch;
-    it->second = FcFontSort(config_, pattern, /*trim=*/FcTrue, nullptr, &result);
-    FcPatternDestroy(pattern);
+    it->second = fc_->FcFontSort(config_, pattern, /*trim=*/FcTrue, nullptr, &result);
+    fc_->FcPatternDestroy(pattern);
     return it->second;
   }
 
   // What is asked of fontconfig for `family`, with its substitutions; the
   // configuration is loaded.
   FcPattern* Pattern(const std::string& family, bool bold) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config_, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    FcPattern* pattern = fc_->FcPatternCreate();
+    fc_->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    fc_->FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc_->FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    fc_->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc_->FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    fc_->FcDefaultSubstitute(pattern);
     return pattern;
   }
 
@@ -408,29 +444,33 @@ class FreeTypeFontEngine : public FontEngine {
     if (Config() == nullptr) return file;
     FcPattern* pattern = Pattern(family, bold);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config_, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc_->FcFontMatch(config_, pattern, &result);
+    fc_->FcPatternDestroy(pattern);
     if (match == nullptr) return file;
     // A face may carry several family names ("DejaVu Sans", "DejaVu Sans Condensed").
     bool same_family = false;
     FcChar8* name = nullptr;
-    for (int i = 0; !same_family && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
+    for (int i = 0;
+         !same_family && fc_->FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
          ++i) {
-      same_family = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+      same_family =
+          fc_->FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
     }
     FcChar8* path = nullptr;
     int index = 0;
-    if ((same_family || !exact) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if ((same_family || !exact) &&
+        fc_->FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+      fc_->FcPatternGetInteger(match, FC_INDEX, 0, &index);
       file.path = reinterpret_cast<const char*>(path);
       file.index = index;
     }
-    FcPatternDestroy(match);
+    fc_->FcPatternDestroy(match);
     return file;
   }
 
   std::future<void> loading_;
   FT_Library library_ = nullptr;
+  const FontconfigLibrary* fc_ = nullptr;
   FcConfig* config_ = nullptr;
   bool config_failed_ = false;
   std::map<std::pair<std::string, bool>, FontFile> files_;
