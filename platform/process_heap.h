@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A setting of the process's heap, made once at the program's start.
+// Settings of the process's heap, each made once: at the program's start,
+// or by the FreeType engine before it starts its loading thread.
 #ifndef KELINI_PLATFORM_PROCESS_HEAP_H_
 #define KELINI_PLATFORM_PROCESS_HEAP_H_
 
@@ -17,6 +18,15 @@ namespace platform {
 inline void ReturnLargeBlocksWhenFreed() {
 #ifdef M_MMAP_THRESHOLD
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+// One heap for every thread (glibc gives a second thread a heap of its own):
+// what a thread frees is reused by the program's later allocations rather
+// than kept aside. Does nothing where the C library has no such setting.
+inline void UseOneHeapForEveryThread() {
+#ifdef M_ARENA_MAX
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

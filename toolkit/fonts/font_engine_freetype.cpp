@@ -52,11 +52,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process_heap.h"
 #include "toolkit/fonts/built_in_face_stream.h"
 #include "toolkit/fonts/built_in_faces.h"
 #include "toolkit/fonts/font.h"
 #include "toolkit/fonts/fontconfig_library.h"
-#include "toolkit/fonts/process_heap.h"
 #include "toolkit/fonts/signals_blocked.h"
 
 namespace toolkit {
@@ -186,7 +186,7 @@ Color Blend(Color under, Color over, unsigned alpha) {
 class FreeTypeFontEngine : public FontEngine {
  public:
   FreeTypeFontEngine() {
-    UseOneHeapForEveryThread();
+    platform::UseOneHeapForEveryThread();
     SignalsBlocked blocked;
     // Where no thread can be started, the load runs at the first use.
     loading_ = std::async(std::launch::async | std::launch::deferred, [this] { Load(); });
