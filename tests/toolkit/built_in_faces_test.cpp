@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tests/testutil/closed_pages.h"
 #include "toolkit/fonts/font.h"
@@ -39,6 +40,27 @@ TEST(BuiltInFacesTest, DrawWithTheirBytesInMemoryClosed) {
     for (int y = 0; y < bitmap.Height(); ++y)
       for (int x = 0; x < bitmap.Width(); ++x) ink += bitmap.At(x, y) != Rgb(255, 255, 255);
     EXPECT_GT(ink, 10 * int(text.size())) << is_bold;
+  }
+}
+
+// The design's stand-ins, in any case of their letters, draw with the
+// built-in faces, pixel for pixel as the design's family does.
+TEST(BuiltInFacesTest, StandInsInAnyLetterCaseDrawAsTheDesignsFamily) {
+  std::unique_ptr<FontEngine> engine = FontEngine::Create();
+  const std::u32string text = U"KEL Files... 1000 pkg_000001.kel";
+  auto draw = [&](const std::string& name, bool bold) {
+    FontStyle font;
+    font.name = name;
+    font.bold = bold;
+    Bitmap bitmap(300, font.line_height, Rgb(255, 255, 255));
+    engine->DrawText(bitmap, Rect{0, 0, 300, font.line_height}, Point{0, 0}, font, text);
+    return std::vector<Color>(bitmap.Pixels(), bitmap.Pixels() + 300 * font.line_height);
+  };
+  for (bool bold : {false, true}) {
+    const auto design = draw("MS Sans Serif", bold);
+    for (const char* name : {"Liberation Sans", "liberation SANS", "Arial", "aRIAL"}) {
+      EXPECT_EQ(draw(name, bold), design) << name << (bold ? " bold" : "");
+    }
   }
 }
 

@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_name_rules.h"
 #include "platform/process_heap.h"
 #include "toolkit/fonts/built_in_face_stream.h"
 #include "toolkit/fonts/built_in_faces.h"
@@ -354,7 +355,7 @@ class FreeTypeFontEngine : public FontEngine {
         std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
     const FontconfigLibrary* fc = ascii ? nullptr : Fontconfig();
     for (const char* family : kFallbackFamilies) {
-      if (ascii ? SameIgnoringAsciiCase(text, family)
+      if (ascii ? platform::EqualIgnoringAsciiCase(text, family)
                 : fc != nullptr &&
                       fc->FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(text.data()),
                                              reinterpret_cast<const FcChar8*>(family)) == 0) {
@@ -362,12 +363,6 @@ class FreeTypeFontEngine : public FontEngine {
       }
     }
     return false;
-  }
-
-  static bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
   }
 
   // The first face of fontconfig's sort for `family` that has `code_point`,
