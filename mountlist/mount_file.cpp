@@ -21,6 +21,7 @@ MountFileReader::~MountFileReader() = default;
 void MountFileReader::Open() {
   Close();
   file_ = fs_.OpenForReading(kMountFileName);
+  if (buffer_ == nullptr) buffer_.reset(new char[kBufferSize]);
   fetched_ = 0;
   position_ = 0;
   data_exhausted_ = false;
@@ -34,7 +35,7 @@ bool MountFileReader::Peek(char* c) {
   RequireOpen();
   if (position_ == fetched_) {
     if (data_exhausted_) return false;
-    fetched_ = file_->Read(buffer_, kBufferSize);
+    fetched_ = file_->Read(buffer_.get(), kBufferSize);
     position_ = 0;
     if (fetched_ == 0) {
       data_exhausted_ = true;
@@ -50,8 +51,8 @@ std::string MountFileReader::ReadText() {
   char c;
   while (Peek(&c) && c != '\r' && c != kEndOfFileMark) {
     // Take the whole run up to the next line end or mark in the buffer at once.
-    const char* start = buffer_ + position_;
-    const char* end = buffer_ + fetched_;
+    const char* start = buffer_.get() + position_;
+    const char* end = buffer_.get() + fetched_;
     const char* stop =
         std::find_if(start, end, [](char b) { return b == '\r' || b == kEndOfFileMark; });
     text.append(start, stop);

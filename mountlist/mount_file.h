@@ -47,7 +47,10 @@ class MountFileReader {
   // Releases the file. The destructor releases it too, also after a failure.
   void Close();
 
-  static constexpr size_t kBufferSize = 128;
+  // Bytes are fetched in blocks of up to 64 KiB: a mount file of a few
+  // thousand names in one read (blocks of 128 bytes took 6,250 reads for
+  // 50,000 names).
+  static constexpr size_t kBufferSize = 65536;
 
  private:
   static constexpr char kEndOfFileMark = platform::kEndOfDataMark;
@@ -59,7 +62,8 @@ class MountFileReader {
 
   platform::FileSystem& fs_;
   std::unique_ptr<platform::ReadableFile> file_;
-  char buffer_[kBufferSize];
+  // Made at the first open; only the bytes fetched into it are touched.
+  std::unique_ptr<char[]> buffer_;
   size_t fetched_ = 0;
   size_t position_ = 0;
   bool data_exhausted_ = false;

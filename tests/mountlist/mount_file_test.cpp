@@ -78,9 +78,9 @@ TEST_F(MountFileTest, ReaderYieldsTheLinesOfTheTable) {
 }
 
 TEST_F(MountFileTest, LinesAcrossBlockBordersAndLongLinesComeWhole) {
-  const std::string long_name(1000, 'x');
-  const std::string at_border(125,
-                              'y');  // after "1" CR: the next CR is byte 127, the last of a block
+  const std::string long_name(200000, 'x');  // over three blocks of 64 KiB
+  // After "1" CR: the next CR is byte 65,535, the last of a block.
+  const std::string at_border(65533, 'y');
   struct Case {
     std::string bytes;
     Lines expected;
@@ -89,7 +89,7 @@ TEST_F(MountFileTest, LinesAcrossBlockBordersAndLongLinesComeWhole) {
       {"1" + kCrLf + long_name + kCrLf, {"1", "", long_name}},
       {"1\r" + at_border + kCrLf + kA, {"1", "", at_border, kA}},
       {"1\r" + at_border + "\r" + kMark + kA, {"1", "", at_border}},
-      {"1" + kCrLf + std::string(300, 'z'), {"1", "", std::string(300, 'z')}},
+      {"1" + kCrLf + std::string(70000, 'z'), {"1", "", std::string(70000, 'z')}},
   };
   for (const Case& c : cases) {
     WriteBytes("kel.ini", c.bytes);
@@ -97,12 +97,13 @@ TEST_F(MountFileTest, LinesAcrossBlockBordersAndLongLinesComeWhole) {
   }
 }
 
-TEST_F(MountFileTest, ReaderFetchesBlocksOf128AndNothingAfterTheMark) {
-  WriteBytes("kel.ini", "1" + kCrLf + std::string(200, 'n') + kMark + std::string(1000, 'q'));
+TEST_F(MountFileTest, ReaderFetchesBlocksOf64KiBAndNothingAfterTheMark) {
+  const std::string line(70000, 'n');
+  WriteBytes("kel.ini", "1" + kCrLf + line + kMark + std::string(100000, 'q'));
   FaultInjectionFileSystem fs;
-  EXPECT_EQ(ReadAsTheBuildDoes(fs), (Lines{"1", "", std::string(200, 'n')}));
-  // Bytes 0..127, then 128..255, which holds the mark: no third fetch.
-  EXPECT_EQ(fs.read_requests(), (std::vector<size_t>{128, 128}));
+  EXPECT_EQ(ReadAsTheBuildDoes(fs), (Lines{"1", "", line}));
+  // Bytes 0..65,535, then the next block, which holds the mark: no third fetch.
+  EXPECT_EQ(fs.read_requests(), (std::vector<size_t>{65536, 65536}));
 }
 
 TEST_F(MountFileTest, AtTheMarkReadsYieldNothingAndStay) {
