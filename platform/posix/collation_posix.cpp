@@ -346,6 +346,66 @@ class WindowsThenOrder {
   void* data_;
 };
 
+// The order of windows: by their numbers, then, where those are alike and
+// the keys end within them, by the names' bytes; windows alike whose keys go
+// on are left in any order.
+struct WindowOrder {
+  const NameList& names;
+  bool operator()(const KeyWindow& a, const KeyWindow& b) const {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.middle != b.middle) return a.middle < b.middle;
+    if (a.low != b.low) return a.low < b.low;
+    return !a.GoesOn() && names[a.index] < names[b.index];
+  }
+};
+
+// Byte `at` (0 to 11) of a window's 96-bit number, the most significant
+// first.
+unsigned WindowByte(const KeyWindow& window, size_t at) {
+  const uint32_t word = at < 4 ? window.high : at < 8 ? window.middle : window.low;
+  return (word >> (24 - 8 * (at % 4))) & 0xFF;
+}
+
+// So few windows are sorted by comparing them.
+constexpr size_t kFewWindows = 32;
+
+// Puts windows[0, n), whose numbers all begin with the same `at` bytes, in
+// WindowOrder: a byte at a time, each byte's groups made by moving windows
+// within the range (no second buffer), the few windows of a group sorted by
+// comparison. Comparisons alone cost several times the instructions for
+// many windows whose numbers begin alike.
+void SortWindows(KeyWindow* windows, size_t n, size_t at, const WindowOrder& order) {
+  uint32_t counts[256];
+  for (;; ++at) {
+    if (n <= kFewWindows || at == 12) return std::sort(windows, windows + n, order);
+    std::fill(counts, counts + 256, 0);
+    for (size_t i = 0; i < n; ++i) ++counts[WindowByte(windows[i], at)];
+    if (counts[WindowByte(windows[0], at)] != n) break;  // all alike in this byte
+  }
+  // next[b]: the first place in group b not yet holding one of its windows.
+  uint32_t next[256], ends[256];
+  for (uint32_t b = 0, place = 0; b < 256; ++b) {
+    next[b] = place;
+    place += counts[b];
+    ends[b] = place;
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    while (next[b] < ends[b]) {
+      // Carries the window at group b's next place to its own group's next
+      // place, and the one found there on, until one of group b comes back.
+      KeyWindow carried = windows[next[b]];
+      for (unsigned group = WindowByte(carried, at); group != b;
+           group = WindowByte(carried, at)) {
+        std::swap(carried, windows[next[group]++]);
+      }
+      windows[next[b]++] = carried;
+    }
+  }
+  for (unsigned b = 0, start = 0; b < 256; start += counts[b++]) {
+    if (counts[b] > 1) SortWindows(windows + start, counts[b], at + 1, order);
+  }
+}
+
 void SortInPlace(const NameList& names, uint32_t* first, size_t n, KeyMaker& keys);
 
 // A few names are sorted by their whole keys, once, rather than by a sample
@@ -395,13 +455,7 @@ WindowsThenOrder SortedByKeys(const NameList& names, const uint32_t* first, size
     after = {};
     CutToSharedKeyBytes(names, first, n, shared, keys);
   }
-  std::sort(windows, windows + count, [&](const KeyWindow& a, const KeyWindow& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.middle != b.middle) return a.middle < b.middle;
-    if (a.low != b.low) return a.low < b.low;
-    // The same key: the names' bytes decide.
-    return !a.GoesOn() && names[a.index] < names[b.index];
-  });
+  SortWindows(windows, count, 0, WindowOrder{names});
   // The runs left to sort again, as (first, count) in the order, noted
   // before the windows give way to it.
   std::vector<std::pair<size_t, size_t>> runs;

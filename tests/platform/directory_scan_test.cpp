@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -403,6 +404,23 @@ TEST(SortNamesForListTest, SortsNamesAmongOthersThatBeginOtherwise) {
   for (size_t i = 0; i < names.size(); ++i) {
     names[i] = i % 4 == 0 ? "m" + tail() : "m" + std::string(40, 'a') + tail();
   }
+  ExpectSortedAsCompared(names);
+}
+
+// Many names whose keys are alike, differing only in letter case (every
+// case of "kelp.kel"), among a few others: their bytes order them.
+TEST(SortNamesForListTest, SortsManyNamesAlikeButForLetterCase) {
+  Names names = {"a.kel", "kelp", "kelp.kel.kel", "z.kel"};
+  const std::string lower = "kelp.kel";
+  for (unsigned upper = 0; upper < 256; ++upper) {
+    if (upper & 1u << 4) continue;  // the dot has no upper case
+    std::string name = lower;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (upper >> i & 1) name[i] = static_cast<char>(std::toupper(name[i]));
+    }
+    names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 4u + 128u);
   ExpectSortedAsCompared(names);
 }
 
