@@ -372,8 +372,8 @@ constexpr size_t kFewWindows = 32;
 // Puts windows[0, n), whose numbers all begin with the same `at` bytes, in
 // WindowOrder: a byte at a time, each byte's groups made by moving windows
 // within the range (no second buffer), the few windows of a group sorted by
-// comparison. Comparisons alone cost several times the instructions for
-// many windows whose numbers begin alike.
+// comparison. For many windows it is faster than comparing them: each is
+// moved once a byte, where comparisons branch either way at random.
 void SortWindows(KeyWindow* windows, size_t n, size_t at, const WindowOrder& order) {
   uint32_t counts[256];
   for (;; ++at) {
