@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The mount list on large folders: merging the directory scan into a long
-// mount list, and scanning a folder of many package files.
+// The mount list on large folders: reading a long mount file, merging the
+// directory scan into a long mount list, scanning a folder of many package
+// files and sorting its names.
 #include <unistd.h>
 
 #include <clocale>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "mountlist/mount_file.h"
 #include "mountlist/mount_list.h"
+#include "platform/collation.h"
 #include "platform/scan_directory.h"
 #include "tests/testutil/vector_mount_list.h"
 
@@ -23,6 +26,36 @@ std::string PackageName(int i, bool upper) {
   std::snprintf(name, sizeof name, upper ? "PKG_%06d.KEL" : "pkg_%06d.kel", i);
   return name;
 }
+
+// A mount file of n names, read as a start reads it: the count line, then
+// every line up to the end.
+void BM_ReadMountFile(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelini-bench-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  std::filesystem::current_path(dir);
+  {
+    std::ofstream file(mountlist::kMountFileName, std::ios::binary);
+    file << n << "\r\n";
+    for (int i = 0; i < n; ++i) file << PackageName(i, i % 2) << "\r\n";
+  }
+  for (auto _ : state) {
+    mountlist::MountFileReader reader;
+    reader.Open();
+    size_t lines = reader.ReadLine().size();
+    while (!reader.AtEnd()) lines += reader.ReadLine().size();
+    reader.Close();
+    benchmark::DoNotOptimize(lines);
+  }
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReadMountFile)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // A mount list of n entries and a scan of n names, half of which name an
 // entry in other letter case.
@@ -65,5 +98,23 @@ void BM_ScanDirectory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ScanDirectory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// n names like a folder's, in the order a folder lists them (scattered),
+// sorted in the user's locale.
+void BM_SortNamesForList(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::setlocale(LC_ALL, "");
+  platform::NameList scattered;
+  for (int i = 0; i < n; ++i) scattered.push_back(PackageName((i * 7919) % n, i % 2));
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::NameList names = scattered;
+    state.ResumeTiming();
+    platform::SortNamesForList(names);
+    benchmark::DoNotOptimize(names.size());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SortNamesForList)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
