@@ -392,8 +392,8 @@ void ReportGoals(double load_before) {
   if (has("bare") && has("kelini/1000")) {
     const double goal = mb("bare") + 2;
     std::printf(
-        "  P4a peak memory, 1,000 packages: %.1f MB = bare window %.1f MB + %.1f MB; goal bare + "
-        "2 MB = %.1f MB: %s\n",
+        "  P4a peak memory, 1,000 packages: %.2f MB = bare window %.2f MB + %.2f MB; goal bare + "
+        "2 MB = %.2f MB: %s\n",
         mb("kelini/1000"), mb("bare"), mb("kelini/1000") - mb("bare"), goal,
         verdict(mb("kelini/1000"), goal));
   }
