@@ -2,12 +2,9 @@
 // The mount list on large folders: reading a long mount file, merging the
 // directory scan into a long mount list, scanning a folder of many package
 // files and sorting its names.
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "mountlist/mount_list.h"
 #include "platform/collation.h"
 #include "platform/scan_directory.h"
+#include "tests/testutil/temp_folder.h"
 #include "tests/testutil/vector_mount_list.h"
 
 namespace {
@@ -31,18 +29,10 @@ std::string PackageName(int i, bool upper) {
 // every line up to the end.
 void BM_ReadMountFile(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelini-bench-XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  std::filesystem::current_path(dir);
-  {
-    std::ofstream file(mountlist::kMountFileName, std::ios::binary);
-    file << n << "\r\n";
-    for (int i = 0; i < n; ++i) file << PackageName(i, i % 2) << "\r\n";
-  }
+  const mountlist_test::TempFolder folder;
+  std::string bytes = std::to_string(n) + "\r\n";
+  for (int i = 0; i < n; ++i) bytes += PackageName(i, i % 2) + "\r\n";
+  mountlist_test::WriteBytes(mountlist::kMountFileName, bytes);
   for (auto _ : state) {
     mountlist::MountFileReader reader;
     reader.Open();
@@ -51,8 +41,6 @@ void BM_ReadMountFile(benchmark::State& state) {
     reader.Close();
     benchmark::DoNotOptimize(lines);
   }
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ReadMountFile)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -81,20 +69,13 @@ BENCHMARK(BM_MergeDirectoryNames)->Arg(1000)->Arg(100000)->Unit(benchmark::kMill
 void BM_ScanDirectory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::setlocale(LC_ALL, "");
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelini-bench-XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  for (int i = 0; i < n; ++i) std::ofstream(dir + "/" + PackageName((i * 7919) % n, i % 2));
+  const mountlist_test::TempFolder folder;
+  for (int i = 0; i < n; ++i) std::ofstream(PackageName((i * 7919) % n, i % 2));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        platform::ScanDirectory(platform::FileSystem::Default(), dir, mountlist::kPackageMask)
-            .size());
+    benchmark::DoNotOptimize(platform::ScanDirectory(platform::FileSystem::Default(),
+                                                     folder.path(), mountlist::kPackageMask)
+                                 .size());
   }
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ScanDirectory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -246,6 +246,8 @@ class KeyMaker {
 struct KeyWindow {
   static constexpr size_t kBytes = 11;
   static constexpr uint32_t kGoesOn = kBytes + 1;
+  // The number's bytes: the key's, then the count.
+  static constexpr size_t kNumberBytes = kBytes + 1;
 
   KeyWindow(std::string_view key, size_t shared, uint32_t name) : index(name) {
     uint32_t* const words[] = {&high, &middle, &low};
@@ -359,8 +361,8 @@ struct WindowOrder {
   }
 };
 
-// Byte `at` (0 to 11) of a window's 96-bit number, the most significant
-// first.
+// Byte `at` (0 to KeyWindow::kNumberBytes - 1) of a window's 96-bit number,
+// the most significant first.
 unsigned WindowByte(const KeyWindow& window, size_t at) {
   const uint32_t word = at < 4 ? window.high : at < 8 ? window.middle : window.low;
   return (word >> (24 - 8 * (at % 4))) & 0xFF;
@@ -377,7 +379,9 @@ constexpr size_t kFewWindows = 32;
 void SortWindows(KeyWindow* windows, size_t n, size_t at, const WindowOrder& order) {
   uint32_t counts[256];
   for (;; ++at) {
-    if (n <= kFewWindows || at == 12) return std::sort(windows, windows + n, order);
+    if (n <= kFewWindows || at == KeyWindow::kNumberBytes) {
+      return std::sort(windows, windows + n, order);
+    }
     std::fill(counts, counts + 256, 0);
     for (size_t i = 0; i < n; ++i) ++counts[WindowByte(windows[i], at)];
     if (counts[WindowByte(windows[0], at)] != n) break;  // all alike in this byte
