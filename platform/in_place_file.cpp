@@ -2,6 +2,7 @@
 #include "platform/in_place_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -115,6 +116,7 @@ bool InPlaceFile::WriteBehindThenDropFront() {
   Put(behind, HeldBack());
   steps_->Sync();
   file_unknown_ = true;  // a drop that fails midway leaves the front unknown
+  MarkChanged(0, old_bytes_.size());
   if (!steps_->DropFront(behind)) {
     file_unknown_ = false;
     SetSize(old_size);
@@ -195,7 +197,7 @@ void InPlaceFile::Put(size_t offset, std::string_view bytes) {
   while (first < last && same(first)) ++first;
   while (last > first && same(last - 1)) --last;
   if (first == last) return;
-  // Taken as written before the write, which may fail part done.
+  MarkChanged(offset + first, offset + last);
   if (file_.size() < offset + last) file_.resize(offset + last, '\0');
   file_.replace(offset + first, last - first, bytes.substr(first, last - first));
   steps_->WriteAt(bytes.data() + first, last - first, offset + first);
@@ -204,6 +206,7 @@ void InPlaceFile::Put(size_t offset, std::string_view bytes) {
 void InPlaceFile::SetSize(size_t size) {
   if (size == file_.size()) return;
   const bool longer = size > file_.size();
+  MarkChanged(size, file_.size());
   file_.resize(size, '\0');
   if (longer) {
     steps_->Grow(size);
@@ -212,18 +215,25 @@ void InPlaceFile::SetSize(size_t size) {
   }
 }
 
+void InPlaceFile::MarkChanged(size_t from, size_t to) {
+  to = std::min(to, old_bytes_.size());
+  if (from >= to) return;
+  changed_from_ = std::min(changed_from_, from);
+  changed_to_ = std::max(changed_to_, to);
+}
+
 // The file is set to the old length first (while the new content has not
 // gone in, its bytes there lie behind the mark that ends the old data), then
-// the bytes that differ are put back.
+// every old byte a step began to change is written back: a step that failed
+// may have changed some of its bytes, or none.
 void InPlaceFile::Restore() {
   try {
-    if (file_unknown_) {
-      steps_->WriteAt(old_bytes_.data(), old_bytes_.size(), 0);
-      steps_->Truncate(old_bytes_.size());
-    } else {
-      SetSize(old_bytes_.size());
-      steps_->Sync();
-      Put(0, old_bytes_);
+    if (file_unknown_) MarkChanged(0, old_bytes_.size());
+    steps_->Truncate(old_bytes_.size());
+    steps_->Sync();
+    if (changed_from_ < changed_to_) {
+      steps_->WriteAt(old_bytes_.data() + changed_from_, changed_to_ - changed_from_,
+                      changed_from_);
     }
     steps_->Sync();
   } catch (const EInOutError&) {

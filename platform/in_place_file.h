@@ -86,13 +86,17 @@ class InPlaceFile : public WritableFile {
   bool EndOldDataBefore(size_t limit);
   void Put(size_t offset, std::string_view bytes);
   void SetSize(size_t size);
+  void MarkChanged(size_t from, size_t to);
   void Restore();
 
   std::unique_ptr<InPlaceSteps> steps_;
   std::string old_bytes_;
   size_t page_size_;
   std::string content_;
-  std::string file_;           // what the file holds, by the steps taken
+  std::string file_;  // what the file holds, by the steps taken
+  // The old bytes that a step began to change, as one range.
+  size_t changed_from_ = SIZE_MAX;
+  size_t changed_to_ = 0;
   bool started_ = false;       // Commit has begun to change the file
   bool file_unknown_ = false;  // a failed drop left the file's bytes unknown
   bool committed_ = false;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -258,15 +259,31 @@ struct PowerCutCount {
   std::string first_bad;
 };
 
+// Steps on a file system that says it drops a front, then refuses to.
+class DropRefused : public CuttingInPlaceSteps {
+ public:
+  DropRefused(CutFile& file, StepBudget& budget)
+      : CuttingInPlaceSteps(file, budget, kDiskPage, Drop::kCannot) {}
+  uint64_t DropUnit() override { return kDiskPage; }
+  bool DropFront(uint64_t) override { return false; }
+  bool DropIsOneStepOnDisk() override { return true; }
+};
+
 // Every state a power cut may leave while `new_bytes` are saved in place
-// over `old_bytes`, read by the mount file's rules.
+// over `old_bytes`, read by the mount file's rules; where `drop_refused`, on
+// DropRefused.
 PowerCutCount PowerCuts(const std::string& old_bytes, const std::string& new_bytes,
-                        Persistence persistence, Drop drop) {
+                        Persistence persistence, Drop drop, bool drop_refused = false) {
   CutFile file{old_bytes, old_bytes, {}};
   StepBudget budget(-1);
   {
-    platform::InPlaceFile in_place(
-        std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop), old_bytes, kDiskPage);
+    std::unique_ptr<platform::InPlaceSteps> steps;
+    if (drop_refused) {
+      steps = std::make_unique<DropRefused>(file, budget);
+    } else {
+      steps = std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop);
+    }
+    platform::InPlaceFile in_place(std::move(steps), old_bytes, kDiskPage);
     in_place.Write(new_bytes.data(), new_bytes.size());
     in_place.Commit();
   }
@@ -352,6 +369,84 @@ TEST(CutSaveTest, InPlaceReadsAsTheOldListOrTheNewOneAfterAPowerCut) {
   // tear, and so can torn sectors.
   EXPECT_GT(torn_where_admitted, 0);
   EXPECT_GT(torn_sectors, 0);
+}
+
+// A file system that refuses the drop once the new list lies behind the old
+// one: the save goes on by the road without a drop, as whole as that road.
+TEST(CutSaveTest, InPlaceSaveGoesOnWhereTheDropIsRefused) {
+  for (const PowerCutList& old_list : PowerCutLists('o')) {
+    for (const PowerCutList& new_list : PowerCutLists('n')) {
+      const PowerCutCount count = PowerCuts(old_list.bytes, new_list.bytes, Persistence::kWeak4k,
+                                            Drop::kCannot, /*drop_refused=*/true);
+      if (MayTear(old_list.bytes, new_list.bytes, Drop::kCannot, kDiskPage)) continue;
+      EXPECT_EQ(count.bad, 0) << old_list.what << " -> " << new_list.what << ", "
+                              << count.first_bad;
+    }
+  }
+}
+
+// A step that fails, whichever it is, leaves the old bytes: the save puts
+// them back.
+TEST(CutSaveTest, InPlaceSaveWhoseStepFailsLeavesTheOldBytes) {
+  for (Drop drop : {Drop::kInOneStep, Drop::kThenResize, Drop::kCannot}) {
+    for (const PowerCutList& old_list : PowerCutLists('o')) {
+      for (const PowerCutList& new_list : PowerCutLists('n')) {
+        for (int steps = 0;; ++steps) {
+          CutFile file{old_list.bytes, old_list.bytes, {}};
+          StepBudget budget(steps, /*fails=*/true);
+          bool failed = false;
+          {
+            platform::InPlaceFile in_place(
+                std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop),
+                old_list.bytes, kDiskPage);
+            in_place.Write(new_list.bytes.data(), new_list.bytes.size());
+            try {
+              in_place.Commit();
+            } catch (const platform::EInOutError&) {
+              failed = true;
+            }
+          }
+          if (!failed) {
+            EXPECT_EQ(file.now, new_list.bytes);
+            break;
+          }
+          ASSERT_EQ(file.now, old_list.bytes)
+              << old_list.what << " -> " << new_list.what << ", step " << steps << " failed";
+        }
+      }
+    }
+  }
+}
+
+// Only the bytes that change are written: none for the same list, one run
+// for one changed name.
+TEST(CutSaveTest, InPlaceWritesOnlyTheBytesThatChange) {
+  const std::string old_bytes = NamesFile(1000, 60, 'o');
+  std::string changed = old_bytes;
+  const size_t name_at = changed.find("o500.kel");
+  changed.replace(name_at, 4, "m500");
+  for (const std::string& new_bytes : {old_bytes, changed}) {
+    CutFile file{old_bytes, old_bytes, {}};
+    StepBudget budget(-1);
+    platform::InPlaceFile in_place(
+        std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, Drop::kCannot), old_bytes,
+        kDiskPage);
+    in_place.Write(new_bytes.data(), new_bytes.size());
+    in_place.Commit();
+    EXPECT_EQ(file.now, new_bytes);
+    std::vector<std::pair<uint64_t, std::string>> writes;
+    for (const mountlist_test::FileChange& change : file.changes) {
+      if (change.kind == mountlist_test::FileChange::kWrite)
+        writes.push_back({change.at, change.bytes});
+    }
+    if (new_bytes == old_bytes) {
+      EXPECT_TRUE(writes.empty());
+    } else {
+      ASSERT_EQ(writes.size(), 1u);
+      EXPECT_EQ(writes[0].first, name_at);
+      EXPECT_EQ(writes[0].second, "m");
+    }
+  }
 }
 
 // The rename road, cut after each step; where the rename is refused, the

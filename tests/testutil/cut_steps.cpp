@@ -7,14 +7,16 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/exception.h"
 #include "platform/file_system.h"
 
 namespace mountlist_test {
 
 bool StepBudget::Take() {
-  if (cut_) return false;
+  if (cut_) return fails_;
   if (left_ == 0) {
     cut_ = true;
+    if (fails_) throw platform::EInOutError(platform::kIoDevice);
     throw SaveCut();
   }
   if (left_ > 0) --left_;

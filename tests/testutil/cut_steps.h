@@ -49,18 +49,22 @@ struct CutFile {
 };
 
 // Counts the steps the save takes; after `steps_allowed` of them (-1: no
-// limit) the next one throws SaveCut and the file is left as it is.
+// limit) the next one throws SaveCut and the file is left as it is. Where
+// `fails`, that step raises an I/O error instead and the steps after it are
+// taken: a step that failed, not a kill.
 class StepBudget {
  public:
-  explicit StepBudget(int steps_allowed) : left_(steps_allowed) {}
-  // Takes a step: throws SaveCut for the step the cut stops, gives false
-  // for every step after it.
+  explicit StepBudget(int steps_allowed, bool fails = false)
+      : left_(steps_allowed), fails_(fails) {}
+  // Takes a step: throws for the step the cut stops; gives false for every
+  // step after it, true where the cut is a failed step.
   bool Take();
   bool cut() const { return cut_; }
   int taken() const { return taken_; }
 
  private:
   int left_;
+  bool fails_;
   int taken_ = 0;
   bool cut_ = false;
 };
