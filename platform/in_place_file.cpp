@@ -58,6 +58,7 @@ void InPlaceFile::Commit() {
 // content in place. What follows it (a cut to the new length, the held-back
 // last byte) leaves the file reading so.
 void InPlaceFile::WriteOver() {
+  if (file_ == content_) return;
   if (!FrontChangesInOneSector() && steps_->DropIsOneStepOnDisk() && WriteBehindThenDropFront()) {
     return;
   }

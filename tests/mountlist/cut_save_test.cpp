@@ -425,6 +425,18 @@ TEST(CutSaveTest, InPlaceWritesOnlyTheBytesThatChange) {
   std::string changed = old_bytes;
   const size_t name_at = changed.find("o500.kel");
   changed.replace(name_at, 4, "m500");
+  for (const std::string& same : {MountFileOfSize(kDiskPage + 1, 'o'), old_bytes}) {
+    CutFile file{same, same, {}};
+    StepBudget budget(-1);
+    platform::InPlaceFile in_place(
+        std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, Drop::kInOneStep), same,
+        kDiskPage);
+    in_place.Write(same.data(), same.size());
+    in_place.Commit();
+    for (const mountlist_test::FileChange& change : file.changes) {
+      EXPECT_EQ(change.kind, mountlist_test::FileChange::kFlush) << same.size() << " bytes";
+    }
+  }
   for (const std::string& new_bytes : {old_bytes, changed}) {
     CutFile file{old_bytes, old_bytes, {}};
     StepBudget budget(-1);
