@@ -109,7 +109,7 @@ void InPlaceFile::WriteWithinFirstPage() {
 // leaves the file holding it, at its length. False, with the file reading as
 // it did, where the file system cannot drop.
 bool InPlaceFile::WriteBehindThenDropFront() {
-  const uint64_t unit = steps_->DropUnit();
+  const uint64_t unit = drop_refused_ ? 0 : steps_->DropUnit();
   if (unit == 0) return false;
   EndOldDataBefore(file_.size() + 1);
   const size_t old_size = file_.size();
@@ -119,6 +119,7 @@ bool InPlaceFile::WriteBehindThenDropFront() {
   file_unknown_ = true;  // a drop that fails midway leaves the front unknown
   MarkChanged(0, old_bytes_.size());
   if (!steps_->DropFront(behind)) {
+    drop_refused_ = true;
     file_unknown_ = false;
     SetSize(old_size);
     steps_->Sync();

@@ -22,7 +22,7 @@ class InPlaceSteps {
   virtual void WriteAt(const char* data, size_t n, uint64_t offset) = 0;
   // Flushes what was written to stable storage.
   virtual void Sync() = 0;
-  // Cuts the file to `size` bytes.
+  // Sets the file to `size` bytes: cuts it, or grows it with NUL bytes.
   virtual void Truncate(uint64_t size) = 0;
   // Makes the file `size` bytes long (longer than it is), the new bytes NUL.
   virtual void Grow(uint64_t size) = 0;
@@ -99,6 +99,7 @@ class InPlaceFile : public WritableFile {
   size_t changed_to_ = 0;
   bool started_ = false;       // Commit has begun to change the file
   bool file_unknown_ = false;  // a failed drop left the file's bytes unknown
+  bool drop_refused_ = false;  // the file system refused a drop
   bool committed_ = false;
 };
 
