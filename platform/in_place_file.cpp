@@ -11,6 +11,9 @@
 namespace platform {
 namespace {
 
+// The smallest part of a disk that a drive writes whole.
+constexpr size_t kSector = 512;
+
 // Where the data of `bytes` end: at their first mark, or at their end.
 size_t DataEnd(std::string_view bytes) {
   return std::min(bytes.find(kEndOfDataMark), bytes.size());
@@ -59,20 +62,12 @@ void InPlaceFile::Commit() {
 // last byte) leaves the file reading so.
 void InPlaceFile::WriteOver() {
   if (file_ == content_) return;
-  if (!FrontChangesInOneSector() && steps_->DropIsOneStepOnDisk() && WriteBehindThenDropFront()) {
-    return;
-  }
+  const bool one_sector = FrontChangesInOneSector() || Front() < page_size_;
+  if (!one_sector && steps_->DropIsOneStepOnDisk() && WriteBehindThenDropFront()) return;
   if (content_.size() <= page_size_) return WriteWithinFirstPage();
-  const std::string_view bytes = content_;
-  // Old data that end within the first page: all but the new content's
-  // first page goes in behind them, at the new length, then its first page.
-  if (EndOldDataBefore(page_size_)) {
-    SetSize(bytes.size());
-    Put(page_size_, bytes.substr(page_size_));
-    steps_->Sync();
-    Put(0, bytes.substr(0, page_size_));
-    return;
-  }
+  // Old data that end within the first page: the new content goes in behind
+  // them, all but its front, then its front.
+  if (EndOldDataBefore(page_size_)) return WriteBehindTheMarkThenFront();
   if (WriteBehindThenDropFront()) return;
   WriteOverTheFront();
 }
@@ -81,7 +76,6 @@ void InPlaceFile::WriteOver() {
 // bytes of one 512-byte sector at most (the smallest part of the disk a drive
 // writes whole).
 bool InPlaceFile::FrontChangesInOneSector() const {
-  constexpr size_t kSector = 512;
   const size_t front = std::min(content_.size(), page_size_);
   size_t first = front, last = 0;
   for (size_t i = 0; i < front; ++i) {
@@ -92,16 +86,37 @@ bool InPlaceFile::FrontChangesInOneSector() const {
   return first == front || first / kSector == last / kSector;
 }
 
-// A new content of at most a page: one write at the file's front, the file
-// set to the new length beforehand (the old data ended by a mark before it)
-// or, where the old data reach past it, with its last byte held back.
+// How much of the new content the write that makes the file read as it puts
+// in: a sector where the old data end within the first sector (the rest of
+// the first page then lies behind their mark), else a page.
+size_t InPlaceFile::Front() const {
+  const size_t sector = std::min(kSector, page_size_);
+  return OldDataEndBefore(sector) ? sector : page_size_;
+}
+
+// A new content of at most a page: in one write of its front where the file
+// has its length already and it fits in that front; behind the old data's
+// mark, then its front, where the old data end before its end; else with its
+// last byte held back.
 void InPlaceFile::WriteWithinFirstPage() {
-  if (file_.size() != content_.size()) {
-    if (!EndOldDataBefore(content_.size())) return WriteHeldBackThenCut();
-    SetSize(content_.size());
-    steps_->Sync();
+  if (file_.size() == content_.size() && content_.size() <= Front()) {
+    Put(0, content_);
+    return;
   }
-  Put(0, content_);
+  if (!EndOldDataBefore(content_.size())) return WriteHeldBackThenCut();
+  WriteBehindTheMarkThenFront();
+}
+
+// Where the old data end in a mark before the new content's end: the file
+// set to the new length and all but the new content's front written behind
+// the mark, flushed; then the front, in one write.
+void InPlaceFile::WriteBehindTheMarkThenFront() {
+  const std::string_view bytes = content_;
+  const size_t front = std::min(Front(), bytes.size());
+  bool changed = SetSize(bytes.size());
+  changed = Put(front, bytes.substr(front)) || changed;
+  if (changed) steps_->Sync();
+  Put(0, bytes.substr(0, front));
 }
 
 // The new content, its last byte held back, goes past the old bytes (ended
@@ -175,16 +190,24 @@ std::string InPlaceFile::HeldBack() const {
 // (the only one that differs).
 void InPlaceFile::PutHeldBackByte() { Put(0, content_); }
 
+// The first place where a mark ends the old data, or can: in place of the CR
+// that ends their last line, or, where they end in no line end, after them.
+size_t InPlaceFile::OldDataEnd() const {
+  const size_t end = DataEnd(file_);
+  const size_t line_end = LastLineEnd(std::string_view(file_).substr(0, end));
+  return line_end != std::string_view::npos ? line_end : end;
+}
+
+bool InPlaceFile::OldDataEndBefore(size_t limit) const { return OldDataEnd() < limit; }
+
 // Makes the old data end in a mark before `limit`: where they do not yet, the
-// mark takes the place of the CR that ends their last line (or, where they
-// end in no line end, goes after them, a byte more), and is flushed before
-// anything is written past them or the file grows. False, changing nothing,
-// where their last line ends at `limit` or past it.
+// mark goes to OldDataEnd (where it makes the file a byte longer only after
+// data that end in no line end) and is flushed before anything is written
+// past them or the file grows. False, changing nothing, where they cannot.
 bool InPlaceFile::EndOldDataBefore(size_t limit) {
   const size_t end = DataEnd(file_);
   if (end < file_.size() && end < limit) return true;
-  const size_t line_end = LastLineEnd(std::string_view(file_).substr(0, end));
-  const size_t at = line_end != std::string_view::npos ? line_end : end;
+  const size_t at = OldDataEnd();
   if (at >= limit) return false;
   Put(at, std::string_view(&kEndOfDataMark, 1));
   steps_->Sync();
@@ -193,20 +216,21 @@ bool InPlaceFile::EndOldDataBefore(size_t limit) {
 
 // Writes `bytes` at `offset` but for those the file holds there already: from
 // the first that differs to the last, in one write.
-void InPlaceFile::Put(size_t offset, std::string_view bytes) {
+bool InPlaceFile::Put(size_t offset, std::string_view bytes) {
   auto same = [&](size_t i) { return offset + i < file_.size() && file_[offset + i] == bytes[i]; };
   size_t first = 0, last = bytes.size();
   while (first < last && same(first)) ++first;
   while (last > first && same(last - 1)) --last;
-  if (first == last) return;
+  if (first == last) return false;
   MarkChanged(offset + first, offset + last);
   if (file_.size() < offset + last) file_.resize(offset + last, '\0');
   file_.replace(offset + first, last - first, bytes.substr(first, last - first));
   steps_->WriteAt(bytes.data() + first, last - first, offset + first);
+  return true;
 }
 
-void InPlaceFile::SetSize(size_t size) {
-  if (size == file_.size()) return;
+bool InPlaceFile::SetSize(size_t size) {
+  if (size == file_.size()) return false;
   const bool longer = size > file_.size();
   MarkChanged(size, file_.size());
   file_.resize(size, '\0');
@@ -215,6 +239,7 @@ void InPlaceFile::SetSize(size_t size) {
   } else {
     steps_->Truncate(size);
   }
+  return true;
 }
 
 void InPlaceFile::MarkChanged(size_t from, size_t to) {

@@ -61,11 +61,13 @@ class InPlaceSteps {
 // - where the new content does not end in CR (a last line without its line
 //   end) and is shorter: it is followed by a mark until the file is cut to
 //   its length, and that cut zeroes the mark.
-// Pages whose bytes do not change are not written. Where the drop is one step
-// on disk, it is taken whenever the first page would change in more than one
-// 512-byte sector, so that a drive that writes only its sectors whole cannot
-// tear the file either; elsewhere such a drive can tear that one write of the
-// first page. The old bytes are put back when a step fails.
+// Bytes that do not change are not written. Where the old data end within
+// the first 512-byte sector, the rest of the first page goes in behind their
+// mark too, and the last write is of that one sector, which a drive that
+// writes only its sectors whole writes whole; elsewhere, where the drop is
+// one step on disk, it is taken whenever the first page would change in more
+// than one sector; elsewhere again such a drive can tear that one write of
+// the first page. The old bytes are put back when a step fails.
 class InPlaceFile : public WritableFile {
  public:
   InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes, size_t page_size);
@@ -77,15 +79,20 @@ class InPlaceFile : public WritableFile {
  private:
   void WriteOver();
   bool FrontChangesInOneSector() const;
+  size_t Front() const;
   void WriteWithinFirstPage();
+  void WriteBehindTheMarkThenFront();
   bool WriteBehindThenDropFront();
   void WriteOverTheFront();
   void WriteHeldBackThenCut();
   std::string HeldBack() const;
   void PutHeldBackByte();
+  size_t OldDataEnd() const;
+  bool OldDataEndBefore(size_t limit) const;
   bool EndOldDataBefore(size_t limit);
-  void Put(size_t offset, std::string_view bytes);
-  void SetSize(size_t size);
+  // Each gives whether it took a step.
+  bool Put(size_t offset, std::string_view bytes);
+  bool SetSize(size_t size);
   void MarkChanged(size_t from, size_t to);
   void Restore();
 

@@ -150,6 +150,7 @@ std::vector<PowerCutList> PowerCutLists(char letter) {
 }
 
 constexpr size_t kDiskPage = 4096;
+constexpr size_t kSector = 512;
 
 // The length of the data a reader takes from `bytes`: up to the first mark.
 size_t DataLength(const std::string& bytes) {
@@ -311,10 +312,11 @@ PowerCutCount PowerCuts(const std::string& old_bytes, const std::string& new_byt
 
 // Power cuts on the in-place road, with every list of PowerCutLists over
 // every other: on ext4 every state reads as the old list or the new one,
-// under each model, torn sectors included; on XFS (pages whole) too, but for
-// XFS's freed front; where no front can be dropped (pages whole), where the
-// old data end within the first page or the new list fits in it. Torn
-// sectors elsewhere are counted. KELINI_POWER_CUT_TABLE=1 prints every
+// under each model, torn sectors included; on XFS too, but for XFS's freed
+// front; where no front can be dropped, where the old data end within the
+// first page or the new list fits in it. With torn sectors, on XFS and
+// without a drop, also where the old list or the new one fits in the first
+// sector; elsewhere they are counted. KELINI_POWER_CUT_TABLE=1 prints every
 // case's counts.
 TEST(CutSaveTest, InPlaceReadsAsTheOldListOrTheNewOneAfterAPowerCut) {
   struct Road {
@@ -348,7 +350,10 @@ TEST(CutSaveTest, InPlaceReadsAsTheOldListOrTheNewOneAfterAPowerCut) {
           bad += count.bad;
           freed += count.front_freed;
           bad_cases += count.bad > 0;
-          if (model.persistence == Persistence::kWeak512 && road.drop != Drop::kInOneStep) {
+          // A torn sector can tear the one write of the first page where the
+          // old list reaches past the first sector and the new one too.
+          if (model.persistence == Persistence::kWeak512 && road.drop != Drop::kInOneStep &&
+              DataLength(old_list.bytes) > kSector && new_list.bytes.size() > kSector) {
             torn_sectors += count.bad;
           } else if (road.drop == Drop::kCannot &&
                      MayTear(old_list.bytes, new_list.bytes, Drop::kCannot, kDiskPage)) {
