@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The save cut short after each of its steps in turn, on doubles of the
-// steps at a small page size (tests/testutil/cut_steps.h): after every cut
-// the mount file must read, by the mount file's own rules, as the old list or
-// the new one, both as a killed save leaves it and as a power cut would
-// (only what was flushed). Every road is taken: in place on a file system
-// that drops a file's front in one step, one that moves the data first and
-// sets the size after, one that cannot; and the rename, done or refused.
+// steps at a small page size and at the real one (tests/testutil/cut_steps.h):
+// after every cut the mount file must read, by the mount file's own rules, as
+// the old list or the new one, both as a killed save leaves it and as a power
+// cut would after a flush; and every state a power cut may leave between two
+// flushes, under the models of PowerCutStates, read the same way. Every road
+// is taken: in place on a file system that drops a file's front in one step,
+// one that frees it, moves the data and sets the size after, one that
+// cannot; and the rename, done or refused. Beside them, a step that fails.
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
