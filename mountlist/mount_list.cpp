@@ -148,7 +148,7 @@ void MergeDirectoryNames(MountList& list, PackageNames& scan) {
 }
 
 bool NamesMatch(std::string_view a, std::string_view b) {
-  return platform::EqualIgnoringAsciiCase(a, b);
+  return platform::NamesEqualIgnoringCase(a, b);
 }
 
 int CountChecked(const MountList& list) {
