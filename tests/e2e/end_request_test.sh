@@ -93,7 +93,10 @@ case $case_name in
       "$hung_folder" "$mnt" "$E2E_TMP/read-asked" 2>"$E2E_TMP/fuse.err" &
       fuse_pid=$!
       E2E_PIDS+=("$fuse_pid")
-      if ! e2e_until 5 "the hung folder" mountpoint -q "$mnt" 2>/dev/null; then :; fi
+      for _ in $(seq 250); do
+        mountpoint -q "$mnt" || ! kill -0 "$fuse_pid" 2>/dev/null && break
+        sleep 0.02
+      done
       if ! mountpoint -q "$mnt"; then
         echo "SKIP: the hung folder cannot be mounted here: $(cat "$E2E_TMP/fuse.err")"
         exit 77
