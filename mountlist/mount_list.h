@@ -101,7 +101,9 @@ void BuildMountList(MountList& list, TextSink& count_label, int& loaded, Package
 void MergeDirectoryNames(MountList& list, PackageNames& scan);
 
 // True when a and b are equal once a to z are folded to A to Z; no other
-// folding, no trimming.
+// folding, no trimming. Where names are held in a double-byte code page
+// (Windows under 932, 936, 949, 950), the byte after a lead byte belongs to
+// its character and is never folded.
 bool NamesMatch(std::string_view a, std::string_view b);
 
 // The number of checked entries.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/system_text.h"
 
 namespace platform {
 
@@ -65,6 +66,22 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (!WordsMatch(Load8(a.data() + i), Load8(b.data() + i))) return false;
   }
   return WordsMatch(Load8(a.data() + n - 8), Load8(b.data() + n - 8));
+}
+
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
+  // Names equal so are equal with every a to z folded, and most pairs that
+  // are so are the same bytes: the bytes are walked only for the rest. A
+  // lead byte lies above 0x7F, so folding leaves it as it is, and both names
+  // have their lead bytes in the same places up to the first that differs.
+  if (!EqualIgnoringAsciiCase(a, b)) return false;
+  if (a == b) return true;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+      ++i;
+      if (a[i] != b[i]) return false;
+    }
+  }
+  return true;
 }
 
 FileMask::FileMask(std::string_view mask)

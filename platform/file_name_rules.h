@@ -15,6 +15,13 @@ inline char FoldAsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 0x
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// EqualIgnoringAsciiCase for names in the code page names are held in: where
+// it is a double-byte one, a lead byte and the byte after it are one
+// character and are compared as they are (the trail byte 0x61 of a katakana
+// is no 'a'); elsewhere the same as EqualIgnoringAsciiCase. Names it finds
+// equal hash alike under FoldedHash.
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
+
 // A hash of `text` with a to z folded: texts that EqualIgnoringAsciiCase
 // finds equal hash alike under one `seed`; under another seed the same texts
 // hash otherwise.

@@ -16,6 +16,13 @@ namespace platform {
 // undefined comes out as 0 or as a C1 control (U+0080..U+009F).
 std::u32string DecodeSystemText(std::string_view bytes);
 
+// Whether `byte` begins a character of two bytes in the code page names are
+// held in: on Windows where the ANSI code page is a double-byte one (932,
+// 936, 949, 950), its lead bytes; never where names are single bytes or
+// UTF-8. The byte after a lead byte is part of its character, whatever its
+// value.
+bool IsLeadByte(unsigned char byte);
+
 }  // namespace platform
 
 #endif  // KELINI_PLATFORM_SYSTEM_TEXT_H_

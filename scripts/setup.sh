@@ -49,7 +49,7 @@ run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfo
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
   desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl
-  debootstrap acl)
+  debootstrap acl libfuse3-dev fuse3)
 release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64
   debootstrap)
 
@@ -62,10 +62,15 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-# The Windows tests show names in a Cyrillic code page, which Wine takes
-# from the ru_RU.UTF-8 locale; Wine names such files only where it exists.
+# The Windows tests show names in a Cyrillic code page and match them in the
+# Japanese and Chinese ones, which Wine takes from the ru_RU.UTF-8,
+# ja_JP.UTF-8 and zh_CN.UTF-8 locales; Wine names such files only where they
+# exist.
+test_locales=(ru_RU ja_JP zh_CN)
 need_locale=false
-[ "$what" = test ] && ! locale -a 2>/dev/null | grep -qx 'ru_RU.utf8' && need_locale=true
+for l in "${test_locales[@]}"; do
+  if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qx "$l.utf8"; then need_locale=true; fi
+done
 [ ${#missing[@]} -eq 0 ] && ! $need_locale && exit 0
 
 sudo=""
@@ -76,6 +81,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 if $need_locale; then
-  $sudo sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  for l in "${test_locales[@]}"; do $sudo sed -i "s/^# *\\($l.UTF-8 UTF-8\\)/\\1/" /etc/locale.gen; done
   $sudo locale-gen
 fi

@@ -65,4 +65,8 @@ std::u32string DecodeSystemText(std::string_view bytes) {
   return text;
 }
 
+// UTF-8 has no lead bytes in that sense: each of its bytes stands apart from
+// a to z.
+bool IsLeadByte(unsigned char) { return false; }
+
 }  // namespace platform

@@ -34,4 +34,27 @@ std::u32string DecodeSystemText(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+// The ANSI code page's lead bytes, read once: its ranges, as GetCPInfo gives
+// them, for a double-byte code page; none for any other.
+struct LeadBytes {
+  LeadBytes() {
+    CPINFO info;
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2) return;
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+      for (unsigned byte = info.LeadByte[i]; byte <= info.LeadByte[i + 1]; ++byte)
+        lead[byte] = true;
+    }
+  }
+  bool lead[256] = {};
+};
+
+}  // namespace
+
+bool IsLeadByte(unsigned char byte) {
+  static const LeadBytes lead_bytes;
+  return lead_bytes.lead[byte];
+}
+
 }  // namespace platform
