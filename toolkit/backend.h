@@ -51,7 +51,7 @@ struct BackendEvent {
   enum class Type {
     kNone,
     kMouseMove,     // x, y, shift
-    kMouseDown,     // x, y, button, clicks (2 on the second press of a double-click)
+    kMouseDown,     // x, y, button, clicks (the press's place in a series of quick presses)
     kMouseUp,       // x, y, button
     kMouseWheel,    // x, y, wheel (notches, positive away from the user)
     kKeyDown,       // key, shift
@@ -69,6 +69,9 @@ struct BackendEvent {
   int x = 0;
   int y = 0;
   MouseButton button = MouseButton::kLeft;
+  // 1 for a press on its own, 2 for the second of a quick series, and on
+  // where the system counts further (3, 4, ...); the form takes every
+  // second press of a series as a double-click.
   int clicks = 1;
   int wheel = 0;
   Key key = Key::kOther;

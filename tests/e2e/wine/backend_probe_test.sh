@@ -46,9 +46,9 @@ case $case_name in
     xdotool mousemove --sync 200 170 click 2
     e2e_wait_line "$out" '^down main x=100 y=70 button=2 clicks=1'
     e2e_probe_wheel_and_keys "$out"
-    # Return opens the owned window, which takes the focus and has no
-    # taskbar entry; Escape there hands the focus back.
-    xdotool key Return
+    # Return (here the keypad's Enter) opens the owned window, which takes
+    # the focus and has no taskbar entry; Escape there hands the focus back.
+    xdotool key KP_Enter
     e2e_wait_line "$out" '^focus-in owned'
     e2e_expect_pixel 310 310 ffff00
     owned=$(wmctrl -lG | awk '$5 == 80 && $6 == 60 {print $1; exit}')

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "toolkit/backends/sdl/sdl_input.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace toolkit {
+namespace {
+
+constexpr struct {
+  SDL_Keycode sym;
+  Key key;
+} kKeys[] = {
+    {SDLK_SPACE, Key::kSpace},   {SDLK_RETURN, Key::kReturn},     {SDLK_KP_ENTER, Key::kReturn},
+    {SDLK_ESCAPE, Key::kEscape}, {SDLK_TAB, Key::kTab},           {SDLK_UP, Key::kUp},
+    {SDLK_DOWN, Key::kDown},     {SDLK_LEFT, Key::kLeft},         {SDLK_RIGHT, Key::kRight},
+    {SDLK_PAGEUP, Key::kPageUp}, {SDLK_PAGEDOWN, Key::kPageDown}, {SDLK_HOME, Key::kHome},
+    {SDLK_END, Key::kEnd},
+};
+
+}  // namespace
+
+Key KeyOfSdl(SDL_Keycode sym) {
+  const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                   [sym](const auto& entry) { return entry.sym == sym; });
+  return found == std::end(kKeys) ? Key::kOther : found->key;
+}
+
+std::optional<MouseButton> ButtonOfSdl(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    default:
+      return std::nullopt;
+  }
+}
+
+uint32_t ModifiersOfSdl(uint16_t mod) {
+  uint32_t shift = 0;
+  if (mod & KMOD_SHIFT) shift |= kShiftKey;
+  if (mod & KMOD_ALT) shift |= kAltKey;
+  if (mod & KMOD_CTRL) shift |= kCtrlKey;
+  return shift;
+}
+
+uint32_t ButtonsOfSdl(uint32_t state) {
+  uint32_t shift = 0;
+  if (state & SDL_BUTTON_LMASK) shift |= kLeftButton;
+  if (state & SDL_BUTTON_RMASK) shift |= kRightButton;
+  if (state & SDL_BUTTON_MMASK) shift |= kMiddleButton;
+  return shift;
+}
+
+int WheelNotchesOfSdl(const SDL_MouseWheelEvent& wheel) {
+  return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+}
+
+bool IsMoveClampedAtLeaving(const SDL_Event& event, const SDL_Event& next) {
+  return event.type == SDL_MOUSEMOTION && event.motion.state == 0 && next.type == SDL_WINDOWEVENT &&
+         next.window.event == SDL_WINDOWEVENT_LEAVE &&
+         next.window.windowID == event.motion.windowID;
+}
+
+}  // namespace toolkit
