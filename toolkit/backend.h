@@ -7,6 +7,7 @@
 #ifndef KELINI_TOOLKIT_BACKEND_H_
 #define KELINI_TOOLKIT_BACKEND_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,22 @@ struct BackendEvent {
   Key key = Key::kOther;
   uint32_t shift = 0;
 };
+
+// One flag of a display system's modifier or button state, and the
+// ShiftState bits it stands for: a backend's translation as data.
+struct ShiftFlag {
+  uint32_t system_flags;
+  uint32_t shift;
+};
+// The ShiftState bits of the flags of `state` that the table names.
+template <size_t N>
+constexpr uint32_t ShiftOf(uint32_t state, const ShiftFlag (&flags)[N]) {
+  uint32_t shift = 0;
+  for (const ShiftFlag& flag : flags) {
+    if (state & flag.system_flags) shift |= flag.shift;
+  }
+  return shift;
+}
 
 // Pointer input: moves, presses, releases and the wheel.
 constexpr bool IsPointerInput(BackendEvent::Type type) {

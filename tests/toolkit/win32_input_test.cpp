@@ -46,6 +46,21 @@ TEST(Win32InputTest, KeysTheListAndTheErrorBoxTake) {
   for (const auto& c : cases) EXPECT_EQ(KeyOfVirtualKey(c.vk), c.key) << c.name;
 }
 
+TEST(Win32InputTest, ButtonsOfTheKeyState) {
+  const struct {
+    uintptr_t keys;
+    uint32_t shift;
+  } cases[] = {
+      {0, 0},
+      {MK_LBUTTON, kLeftButton},
+      {MK_RBUTTON, kRightButton},
+      {MK_MBUTTON, kMiddleButton},
+      {MK_LBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL, kLeftButton | kMiddleButton},
+      {MK_XBUTTON1 | MK_XBUTTON2, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ButtonsOfKeyState(c.keys), c.shift) << c.keys;
+}
+
 // Deltas in order, and the notches each gives.
 TEST(Win32InputTest, WheelDeltasAddUpToWholeNotches) {
   const struct {

@@ -40,19 +40,16 @@ std::optional<MouseButton> ButtonOfSdl(uint8_t button) {
 }
 
 uint32_t ModifiersOfSdl(uint16_t mod) {
-  uint32_t shift = 0;
-  if (mod & KMOD_SHIFT) shift |= kShiftKey;
-  if (mod & KMOD_ALT) shift |= kAltKey;
-  if (mod & KMOD_CTRL) shift |= kCtrlKey;
-  return shift;
+  constexpr ShiftFlag kModifiers[] = {
+      {KMOD_SHIFT, kShiftKey}, {KMOD_ALT, kAltKey}, {KMOD_CTRL, kCtrlKey}};
+  return ShiftOf(mod, kModifiers);
 }
 
 uint32_t ButtonsOfSdl(uint32_t state) {
-  uint32_t shift = 0;
-  if (state & SDL_BUTTON_LMASK) shift |= kLeftButton;
-  if (state & SDL_BUTTON_RMASK) shift |= kRightButton;
-  if (state & SDL_BUTTON_MMASK) shift |= kMiddleButton;
-  return shift;
+  constexpr ShiftFlag kButtons[] = {{SDL_BUTTON_LMASK, kLeftButton},
+                                    {SDL_BUTTON_RMASK, kRightButton},
+                                    {SDL_BUTTON_MMASK, kMiddleButton}};
+  return ShiftOf(state, kButtons);
 }
 
 int WheelNotchesOfSdl(const SDL_MouseWheelEvent& wheel) {

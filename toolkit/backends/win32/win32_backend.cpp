@@ -77,14 +77,6 @@ uint32_t Modifiers() {
   return shift;
 }
 
-uint32_t Buttons(WPARAM keys) {
-  uint32_t shift = 0;
-  if (keys & MK_LBUTTON) shift |= kLeftButton;
-  if (keys & MK_RBUTTON) shift |= kRightButton;
-  if (keys & MK_MBUTTON) shift |= kMiddleButton;
-  return shift;
-}
-
 // The mouse button messages: the button, press or release, and whether the
 // press is the second of a double-click.
 struct ButtonMessage {
@@ -451,7 +443,7 @@ class Win32Backend : public Backend {
       e.type = button->up ? Type::kMouseUp : Type::kMouseDown;
       e.button = button->button;
       e.clicks = button->clicks;
-      e.shift = Modifiers() | Buttons(wparam);
+      e.shift = Modifiers() | ButtonsOfKeyState(wparam);
       Push(e);
       return 0;
     }
@@ -478,7 +470,7 @@ class Win32Backend : public Backend {
       }
       case WM_MOUSEMOVE:
         e.type = Type::kMouseMove;
-        e.shift = Modifiers() | Buttons(wparam);
+        e.shift = Modifiers() | ButtonsOfKeyState(wparam);
         Push(e);
         return 0;
       case WM_MOUSEWHEEL: {
@@ -489,7 +481,7 @@ class Win32Backend : public Backend {
         e.y = p.y;
         e.wheel = wheel_.Add(GET_WHEEL_DELTA_WPARAM(wparam));
         if (e.wheel == 0) return 0;
-        e.shift = Modifiers() | Buttons(GET_KEYSTATE_WPARAM(wparam));
+        e.shift = Modifiers() | ButtonsOfKeyState(GET_KEYSTATE_WPARAM(wparam));
         Push(e);
         return 0;
       }

@@ -27,6 +27,12 @@ Key KeyOfVirtualKey(uintptr_t vk) {
   return found == std::end(kKeys) ? Key::kOther : found->key;
 }
 
+uint32_t ButtonsOfKeyState(uintptr_t keys) {
+  constexpr ShiftFlag kButtons[] = {
+      {MK_LBUTTON, kLeftButton}, {MK_RBUTTON, kRightButton}, {MK_MBUTTON, kMiddleButton}};
+  return ShiftOf(uint32_t(keys), kButtons);
+}
+
 int WheelNotches::Add(int delta) {
   if ((delta > 0 && rest_ < 0) || (delta < 0 && rest_ > 0)) rest_ = 0;
   const int sum = rest_ + delta;

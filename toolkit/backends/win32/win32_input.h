@@ -15,6 +15,10 @@ namespace toolkit {
 // VK_RETURN too); every key the toolkit does not name is Key::kOther.
 Key KeyOfVirtualKey(uintptr_t vk);
 
+// The left, right and middle buttons of a mouse message's key state (MK_*),
+// as ShiftState bits.
+uint32_t ButtonsOfKeyState(uintptr_t keys);
+
 // Turns WM_MOUSEWHEEL's deltas into whole notches (WHEEL_DELTA, 120, a
 // notch; positive away from the user). What a delta leaves over is kept for
 // the next, as Windows programs do, so that the small deltas of a precision
