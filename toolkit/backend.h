@@ -79,6 +79,20 @@ struct BackendEvent {
   uint32_t shift = 0;
 };
 
+// A display system's code for a key, and the toolkit's key.
+struct KeyCode {
+  int64_t system_code;
+  Key key;
+};
+// The key of `code` in the table; Key::kOther for a code it lacks.
+template <size_t N>
+constexpr Key KeyOf(int64_t code, const KeyCode (&keys)[N]) {
+  for (const KeyCode& k : keys) {
+    if (k.system_code == code) return k.key;
+  }
+  return Key::kOther;
+}
+
 // One flag of a display system's modifier or button state, and the
 // ShiftState bits it stands for: a backend's translation as data.
 struct ShiftFlag {

@@ -1,16 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/backends/sdl/sdl_input.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace toolkit {
 namespace {
 
-constexpr struct {
-  SDL_Keycode sym;
-  Key key;
-} kKeys[] = {
+constexpr KeyCode kKeys[] = {
     {SDLK_SPACE, Key::kSpace},   {SDLK_RETURN, Key::kReturn},     {SDLK_KP_ENTER, Key::kReturn},
     {SDLK_ESCAPE, Key::kEscape}, {SDLK_TAB, Key::kTab},           {SDLK_UP, Key::kUp},
     {SDLK_DOWN, Key::kDown},     {SDLK_LEFT, Key::kLeft},         {SDLK_RIGHT, Key::kRight},
@@ -20,11 +14,7 @@ constexpr struct {
 
 }  // namespace
 
-Key KeyOfSdl(SDL_Keycode sym) {
-  const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                   [sym](const auto& entry) { return entry.sym == sym; });
-  return found == std::end(kKeys) ? Key::kOther : found->key;
-}
+Key KeyOfSdl(SDL_Keycode sym) { return KeyOf(sym, kKeys); }
 
 std::optional<MouseButton> ButtonOfSdl(uint8_t button) {
   switch (button) {

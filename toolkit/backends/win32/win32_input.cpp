@@ -3,16 +3,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <iterator>
-
 namespace toolkit {
 namespace {
 
-constexpr struct {
-  uintptr_t vk;
-  Key key;
-} kKeys[] = {
+constexpr KeyCode kKeys[] = {
     {VK_SPACE, Key::kSpace},   {VK_RETURN, Key::kReturn}, {VK_ESCAPE, Key::kEscape},
     {VK_TAB, Key::kTab},       {VK_UP, Key::kUp},         {VK_DOWN, Key::kDown},
     {VK_LEFT, Key::kLeft},     {VK_RIGHT, Key::kRight},   {VK_PRIOR, Key::kPageUp},
@@ -21,11 +15,7 @@ constexpr struct {
 
 }  // namespace
 
-Key KeyOfVirtualKey(uintptr_t vk) {
-  const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                   [vk](const auto& entry) { return entry.vk == vk; });
-  return found == std::end(kKeys) ? Key::kOther : found->key;
-}
+Key KeyOfVirtualKey(uintptr_t vk) { return KeyOf(int64_t(vk), kKeys); }
 
 uint32_t ButtonsOfKeyState(uintptr_t keys) {
   constexpr ShiftFlag kButtons[] = {
