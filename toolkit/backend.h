@@ -7,6 +7,7 @@
 #ifndef KELINI_TOOLKIT_BACKEND_H_
 #define KELINI_TOOLKIT_BACKEND_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ struct BackendEvent {
   enum class Type {
     kNone,
     kMouseMove,     // x, y, shift
-    kMouseDown,     // x, y, button, clicks (2 on the second press of a double-click)
+    kMouseDown,     // x, y, button, clicks (the press's place in a series of quick presses)
     kMouseUp,       // x, y, button
     kMouseWheel,    // x, y, wheel (notches, positive away from the user)
     kKeyDown,       // key, shift
@@ -69,11 +70,44 @@ struct BackendEvent {
   int x = 0;
   int y = 0;
   MouseButton button = MouseButton::kLeft;
+  // 1 for a press on its own, 2 for the second of a quick series, and on
+  // where the system counts further (3, 4, ...); the form takes every
+  // second press of a series as a double-click.
   int clicks = 1;
   int wheel = 0;
   Key key = Key::kOther;
   uint32_t shift = 0;
 };
+
+// A display system's code for a key, and the toolkit's key.
+struct KeyCode {
+  int64_t system_code;
+  Key key;
+};
+// The key of `code` in the table; Key::kOther for a code it lacks.
+template <size_t N>
+constexpr Key KeyOf(int64_t code, const KeyCode (&keys)[N]) {
+  for (const KeyCode& k : keys) {
+    if (k.system_code == code) return k.key;
+  }
+  return Key::kOther;
+}
+
+// One flag of a display system's modifier or button state, and the
+// ShiftState bits it stands for: a backend's translation as data.
+struct ShiftFlag {
+  uint32_t system_flags;
+  uint32_t shift;
+};
+// The ShiftState bits of the flags of `state` that the table names.
+template <size_t N>
+constexpr uint32_t ShiftOf(uint32_t state, const ShiftFlag (&flags)[N]) {
+  uint32_t shift = 0;
+  for (const ShiftFlag& flag : flags) {
+    if (state & flag.system_flags) shift |= flag.shift;
+  }
+  return shift;
+}
 
 // Pointer input: moves, presses, releases and the wheel.
 constexpr bool IsPointerInput(BackendEvent::Type type) {

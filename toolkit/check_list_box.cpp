@@ -68,7 +68,7 @@ int TCheckListItems::Add(std::string_view text) {
     mapped_.push_back(static_cast<uint32_t>(copies_.size() - 1));
   }
   checked_.push_back(false);
-  owner_.EntryAdded();
+  entry_added_();
   return Count() - 1;
 }
 
@@ -85,7 +85,7 @@ int TCheckListItems::AddShared(const std::shared_ptr<const platform::NameList>& 
   shared_ = names;
   mapped_.push_back(kShared | static_cast<uint32_t>(i));
   checked_.push_back(false);
-  owner_.EntryAdded();
+  entry_added_();
   return Count() - 1;
 }
 
@@ -95,16 +95,17 @@ std::string_view TCheckListItems::operator[](int i) const {
   return Text(static_cast<size_t>(i));
 }
 
-TCheckListBox::TCheckListBox(TForm& form) : TControl(form), Items(*this), color_(kColorSilver) {}
+TCheckListBox::TCheckListBox(TForm& form)
+    : TControl(form), Items([this] { EntryAdded(); }), color_(kColorSilver) {}
 
 bool TCheckListBox::Checked(int i) const {
   (void)Items[i];
-  return Items.checked_[i];
+  return Items.CheckedAt(static_cast<size_t>(i));
 }
 
 void TCheckListBox::SetChecked(int i, bool checked) {
   if (Checked(i) == checked) return;
-  Items.checked_[i] = checked;
+  Items.SetCheckedAt(static_cast<size_t>(i), checked);
   InvalidateRow(i);
 }
 
@@ -294,7 +295,7 @@ void TCheckListBox::PaintRow(Painter& painter, int i, const Rect& row) {
   const Rect box{row.left + kCheckBoxLeft, row.top, kCheckBoxSize, kCheckBoxSize};
   painter.SunkenFrame(box);
   painter.FillRect({box.left + 2, box.top + 2, box.width - 4, box.height - 4}, kColorWindow);
-  if (Items.checked_[i]) {
+  if (Items.CheckedAt(static_cast<size_t>(i))) {
     for (const auto& t : kTick) painter.VLine(box.left + t.x, box.top + t.y, 3, kColorWindowText);
   }
   const Rect text_part{row.left + kCheckColumnWidth, row.top, row.width - kCheckColumnWidth,

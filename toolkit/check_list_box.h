@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/name_list.h"
@@ -18,12 +20,17 @@
 
 namespace toolkit {
 
-class TCheckListBox;
-
 // The entries' texts, in the order they were added: copies all in one
-// buffer, and texts of one shared list held where that list keeps them.
+// buffer, and texts of one shared list held where that list keeps them; and
+// each entry's check state, which the check list box shows and sets.
 class TCheckListItems {
  public:
+  // `entry_added` runs after each entry is added (the box repaints).
+  explicit TCheckListItems(std::function<void()> entry_added)
+      : entry_added_(std::move(entry_added)) {}
+  TCheckListItems(const TCheckListItems&) = delete;
+  TCheckListItems& operator=(const TCheckListItems&) = delete;
+
   // Appends a copy of `text` unchecked at the end and returns its index.
   // Never sorts. Raises platform::EOutOfResources("Unable to insert a line")
   // when the list cannot take another entry.
@@ -39,23 +46,28 @@ class TCheckListItems {
   void Reserve(size_t entries);
   int Count() const { return static_cast<int>(unmapped_ + mapped_.size()); }
   // The whole text of entry i, 0 <= i < Count(); valid until the next Add.
+  // Raises platform::Exception for an index outside the list.
   std::string_view operator[](int i) const;
 
- private:
-  friend class TCheckListBox;
-  explicit TCheckListItems(TCheckListBox& owner) : owner_(owner) {}
-  // Marks an entry of mapped_ that is a text of *shared_.
-  static constexpr uint32_t kShared = uint32_t{1} << 31;
+  // The same for i known to lie in the list: the box's own reads, unchecked.
   std::string_view Text(size_t i) const {
     if (i < unmapped_) return copies_[i];
     const uint32_t at = mapped_[i - unmapped_];
     return at & kShared ? (*shared_)[at & ~kShared] : copies_[at];
   }
+  // Entry i's check state, i known to lie in the list. Entries are added
+  // unchecked.
+  bool CheckedAt(size_t i) const { return checked_[i]; }
+  void SetCheckedAt(size_t i, bool checked) { checked_[i] = checked; }
+
+ private:
+  // Marks an entry of mapped_ that is a text of *shared_.
+  static constexpr uint32_t kShared = uint32_t{1} << 31;
   // Room for one more entry in checked_ and, once entries are mapped, in
   // mapped_, so that adding one cannot fail halfway.
   void MakeRoomForOne();
 
-  TCheckListBox& owner_;
+  std::function<void()> entry_added_;
   // The texts copied, in the order added.
   platform::NameList copies_;
   // The list whose texts the entries hold shares of, once one was added.
@@ -123,7 +135,6 @@ class TCheckListBox : public TControl {
   void Paint(Painter& painter) override;
 
  private:
-  friend class TCheckListItems;
   // The scroll bar's parts, in control coordinates.
   struct ScrollBarLayout {
     Rect bar, up, down, track, thumb;

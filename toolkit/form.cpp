@@ -245,16 +245,18 @@ void TForm::HandleMouse(const BackendEvent& event) {
     case BackendEvent::Type::kMouseMove:
       target->MouseMove(event.shift, x, y);
       break;
-    case BackendEvent::Type::kMouseDown:
+    case BackendEvent::Type::kMouseDown: {
+      // Presses pair up: the second, fourth, ... of a quick series are
+      // double-clicks, the others plain presses. Decided here alone; the
+      // backends tell only the press's place in the series.
+      const bool double_click = event.clicks >= 2 && event.clicks % 2 == 0;
       if (event.button == MouseButton::kLeft) {
-        // Presses pair up: the second, fourth, ... of a quick series are
-        // double-clicks, the others plain presses.
-        const bool double_click = event.clicks >= 2 && event.clicks % 2 == 0;
         if (capture == nullptr) pointer.Take(target, !double_click);
         if (double_click) target->DblClick();
       }
-      target->MouseDown(event.button, event.shift, x, y, event.clicks);
+      target->MouseDown(event.button, event.shift, x, y, double_click ? 2 : 1);
       break;
+    }
     case BackendEvent::Type::kMouseUp: {
       bool click = false;
       if (event.button == MouseButton::kLeft && capture == target) click = pointer.Release();

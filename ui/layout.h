@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Where everything lies in the two windows, in client pixels: the picture
-// controls and the pictures' sizes, the painted buttons and their hot-spots,
+// controls and the pictures' sizes, the hot-spots of the painted buttons,
 // the list and the labels. The forms place their controls by it, the skin
-// generator draws the pictures to fit it, and the tests look where it says.
+// generator draws the pictures to fit it (what only the pictures hold, such
+// as the buttons' own shapes, is tools/skingen/painted_geometry.h's), and
+// the tests look where it says.
 #ifndef KELINI_UI_LAYOUT_H_
 #define KELINI_UI_LAYOUT_H_
 
-#include "toolkit/check_list_box.h"
 #include "toolkit/geometry.h"
 
 namespace ui::layout {
@@ -21,7 +22,6 @@ struct HotSpot {
   constexpr bool Holds(int x, int y) const {
     return x > left && y > top && x < right && y < bottom;
   }
-  constexpr toolkit::Point Centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
 };
 
 // A label's place: its left edge, its top and its font's line height.
@@ -45,12 +45,8 @@ inline constexpr LabelPlace kHeading{16, 16, 24};
 inline constexpr LabelPlace kCount{144, 20, 20};
 inline constexpr LabelPlace kInstruction{16, 256, 16};
 
-// The round OK button, drawn around its centre with red letters in a box;
-// the lit copy is a 71 x 71 picture (white around the button is
-// see-through) in a larger control at the same corner.
-inline constexpr float kOkCentreX = 331.5f, kOkCentreY = 238.0f;
-inline constexpr float kOkRingRadius = 32.4f;
-inline constexpr toolkit::Rect kOkLetters{315, 231, 30, 15};
+// The round OK button's lit copy: a 71 x 71 picture (white around the
+// button is see-through) in a larger control.
 inline constexpr toolkit::Rect kOkHighlight{296, 205, 73, 73};
 inline constexpr int kOkHighlightPictureSize = 71;
 inline constexpr HotSpot kOkHotSpot{304, 213, 350, 262};
@@ -64,30 +60,12 @@ inline constexpr toolkit::Size kSunIconPicture{32, 16};
 inline constexpr toolkit::Rect kMountList{16, 48, 177, 201};
 inline constexpr toolkit::Rect kFileList{256, 144, 145, 57};
 
-// Row i of the mount list while it shows its first row at the top, and that
-// row's check box, as the check list draws them.
-constexpr toolkit::Rect MountListRow(int i) {
-  constexpr int kFrame = toolkit::TCheckListBox::kFrameWidth;
-  return {kMountList.left + kFrame, kMountList.top + kFrame + i * kMainLineHeight,
-          kMountList.width - 2 * kFrame, kMainLineHeight};
-}
-constexpr toolkit::Rect MountListCheckBox(int i) {
-  constexpr int kSize = toolkit::TCheckListBox::kCheckBoxSize;
-  const toolkit::Rect row = MountListRow(i);
-  return {row.left + toolkit::TCheckListBox::kCheckBoxLeft, row.top, kSize, kSize};
-}
-
 // ---- The About window ----
 
 inline constexpr toolkit::Size kAboutClient{377, 234};
 // The background picture's size; the client's bottom row is the window colour.
 inline constexpr toolkit::Rect kAboutBackground{0, 0, 377, 233};
-// The lettering on the banner.
-inline constexpr toolkit::Rect kAboutTitle{19, 54, 340, 38};
-inline constexpr toolkit::Rect kAboutCredit{88, 102, 203, 30};
-
-// The blue button; the lit copy is a 44 x 35 picture in a larger control.
-inline constexpr toolkit::Rect kBlueButton{318, 183, 45, 36};
+// The blue button's lit copy: a 44 x 35 picture in a larger control.
 inline constexpr toolkit::Rect kAboutHighlight{319, 184, 50, 41};
 inline constexpr toolkit::Size kAboutHighlightPicture{44, 35};
 inline constexpr HotSpot kAboutHotSpot{318, 184, 360, 217};

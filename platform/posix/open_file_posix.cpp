@@ -41,9 +41,6 @@ std::string ReadLinkAt(int dir, const std::string& name) {
 
 }  // namespace
 
-// The name under which `name` exists: itself, or, when nothing of that name
-// exists, the one entry of the current directory spelled the same in other
-// letter case (KEL.INI for kel.ini). Names with a folder part are left alone.
 std::string ResolveCaseVariant(const std::string& name) {
   struct stat st;
   if (::lstat(name.c_str(), &st) == 0 || errno != ENOENT) return name;
@@ -70,14 +67,6 @@ int OpenAtRetrying(int dir, const char* name, int flags, mode_t mode) {
   return fd;
 }
 
-// Follows `path` (relative to the current directory, the game folder) and
-// every symbolic link on the way to the folder that holds the file it finally
-// names, and that file's name there. Each step opens the next folder from the
-// one before without following links (a link is read and its parts taken in
-// its place), so a folder renamed or replaced by a link meanwhile cannot lead
-// the save anywhere else. Never leaves the game folder: a link that leads out
-// of it, by ".." or by a full path elsewhere, is refused (5), whether or not
-// its target exists. Raises 2 for a folder on the way that does not exist.
 Place FindBeneathCurrentDirectory(const std::string& path, const std::string& current_directory) {
   std::vector<Descriptor> folders;  // the game folder, then each folder below it on the way
   folders.emplace_back(OpenAtRetrying(AT_FDCWD, ".", O_PATH | O_DIRECTORY));
@@ -118,9 +107,6 @@ Place FindBeneathCurrentDirectory(const std::string& path, const std::string& cu
   RaiseErrno(EISDIR);  // the path names the game folder itself
 }
 
-// Takes an open file description lock on the whole file: F_RDLCK shared,
-// F_WRLCK exclusive. It lasts while the file is open, and ends with the
-// process however that ends.
 Lock TryLockWholeFile(int fd, short type) {
   struct flock lock = {};
   lock.l_type = type;
@@ -131,18 +117,10 @@ Lock TryLockWholeFile(int fd, short type) {
   return errno == EAGAIN || errno == EACCES ? Lock::kHeldElsewhere : Lock::kUnsupported;
 }
 
-// As TryLockWholeFile; raises 32 when another open of the file holds a
-// conflicting lock. File systems without locking are used unlocked.
 void LockWholeFile(int fd, short type) {
   if (TryLockWholeFile(fd, type) == Lock::kHeldElsewhere) throw EInOutError(kSharingViolation);
 }
 
-// Opens the regular file `name` in the folder `dir` (AT_FDCWD: the current
-// directory) with `flags`, following links unless they hold O_NOFOLLOW.
-// Anything else of that name, a FIFO, a device or a socket, is refused (5)
-// before it is opened, so that nothing can block or be read without end, and
-// so is a folder. Where nothing of that name exists: invalid when
-// `may_be_missing`, otherwise raises 2.
 Descriptor OpenRegularAt(int dir, const std::string& name, int flags, bool may_be_missing,
                          struct stat* opened) {
   auto refuse_other_than_regular = [](const struct stat& st) {
@@ -178,8 +156,6 @@ void Fsync(int fd) {
   }
 }
 
-// The folder `folder` (a handle for finding names only) opened for reading its
-// entries, flushing and asking its attributes; invalid where it cannot be.
 Descriptor OpenFolderForReading(int folder) {
   return Descriptor(OpenAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/skingen/painted_geometry.h"
 #include "ui/layout.h"
 
 namespace assets_test {
@@ -117,15 +118,14 @@ bool IsWhite(Rgb c) { return c == kWhite; }
 
 using Box = std::vector<int>;
 
-// A rectangle's box, inclusive.
-Box BoxOf(const toolkit::Rect& r) { return {r.left, r.top, r.Right() - 1, r.Bottom() - 1}; }
-// The box of the pixels the OK button's ring can touch.
-Box RingBox() {
-  return {int(layout::kOkCentreX - layout::kOkRingRadius),
-          int(layout::kOkCentreY - layout::kOkRingRadius),
-          int(layout::kOkCentreX + layout::kOkRingRadius),
-          int(layout::kOkCentreY + layout::kOkRingRadius)};
-}
+// Where the design puts what the background pictures show, inclusive: the
+// OK button's ring and its letters, the blue button, the About window's
+// title and credit.
+const Box kOkRing{299, 204, 363, 271};
+const Box kOkLetters{315, 231, 344, 245};
+const Box kBlueButton{318, 183, 362, 218};
+const Box kAboutTitle{19, 54, 358, 91};
+const Box kAboutCredit{88, 102, 290, 131};
 bool Inside(const Box& inner, const Box& outer) {
   return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[2] <= outer[2] &&
          inner[3] <= outer[3];
@@ -182,11 +182,11 @@ TEST(AssetsTest, EveryPictureHasItsSizeDepthAndSeeThroughColour) {
 TEST(AssetsTest, OkButtonSitsInItsBoxes) {
   Picture bg = ReadBmp(MainBackground());
   Box letters = bg.Box(IsRed);
-  EXPECT_TRUE(Inside(letters, BoxOf(layout::kOkLetters)));
+  EXPECT_TRUE(Inside(letters, kOkLetters));
   EXPECT_GE(letters[2] - letters[0], 24) << "the letters fill their box";
   EXPECT_GE(letters[3] - letters[1], 11);
   Box ring = bg.Box(IsOrange);
-  EXPECT_TRUE(Inside(ring, RingBox()));
+  EXPECT_TRUE(Inside(ring, kOkRing));
   EXPECT_GE(ring[2] - ring[0], 60) << "the ring goes round the sphere";
 }
 
@@ -199,17 +199,18 @@ TEST(AssetsTest, LitOkButtonLinesUpWithTheUnlitOne) {
             bg.Box(IsRed));
   // Opaque only over the ring's box; white all around.
   Box opaque = lit.Box([](Rgb c) { return !IsWhite(c); });
-  EXPECT_TRUE(Inside({opaque[0] + kLeft, opaque[1] + kTop, opaque[2] + kLeft, opaque[3] + kTop},
-                     RingBox()));
+  EXPECT_TRUE(
+      Inside({opaque[0] + kLeft, opaque[1] + kTop, opaque[2] + kLeft, opaque[3] + kTop}, kOkRing));
   const int last = lit.width - 1;
   for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
     EXPECT_EQ(lit.At(x, y), kWhite);
   }
-  // No see-through holes in the button itself, short of its rim.
-  const double solid = layout::kOkRingRadius - 1.4;
+  // No see-through holes in the button itself, short of the rim the
+  // generator draws it with.
+  const double solid = skingen::kOkRingRadius - 1.4;
   for (int y = 0; y < lit.height; ++y)
     for (int x = 0; x < lit.width; ++x) {
-      double dx = x + kLeft + 0.5 - layout::kOkCentreX, dy = y + kTop + 0.5 - layout::kOkCentreY;
+      double dx = x + kLeft + 0.5 - skingen::kOkCentreX, dy = y + kTop + 0.5 - skingen::kOkCentreY;
       if (dx * dx + dy * dy < solid * solid) {
         EXPECT_NE(lit.At(x, y), kWhite) << x << "," << y;
       }
@@ -221,16 +222,16 @@ TEST(AssetsTest, LitOkButtonLinesUpWithTheUnlitOne) {
 
 TEST(AssetsTest, AboutLetteringAndBlueButtonSitInTheirBoxes) {
   Picture bg = ReadBmp(AboutBackground());
-  const Box kTitle = BoxOf(layout::kAboutTitle), kCredit = BoxOf(layout::kAboutCredit);
   for (int y = 0; y < bg.height; ++y)
     for (int x = 0; x < bg.width; ++x)
       if (IsYellow(bg.At(x, y))) {
-        ASSERT_TRUE(Inside({x, y, x, y}, kTitle) || Inside({x, y, x, y}, kCredit)) << x << "," << y;
+        ASSERT_TRUE(Inside({x, y, x, y}, kAboutTitle) || Inside({x, y, x, y}, kAboutCredit))
+            << x << "," << y;
       }
   Box title = bg.Box(IsYellow);
   EXPECT_LE(title[0], 40) << "the title spans the banner";
   EXPECT_GE(title[2], 337);
-  EXPECT_TRUE(Inside(bg.Box(IsBlue), BoxOf(layout::kBlueButton)));
+  EXPECT_TRUE(Inside(bg.Box(IsBlue), kBlueButton));
   EXPECT_GE(bg.Box(IsBlue)[2] - bg.Box(IsBlue)[0], 35);
 }
 

@@ -28,9 +28,9 @@ case $case_name in
     e2e_wait_line "$out" '^move main x=-60 y=-70 .*shift=8$'
     e2e_wait_line "$out" '^up main x=-60 y=-70 button=0'
     e2e_probe_wheel_and_keys "$out"
-    # Return opens the owned window, which takes the focus and has no
-    # taskbar entry; Escape there hands the focus back.
-    xdotool key Return
+    # Return (here the keypad's Enter) opens the owned window, which takes
+    # the focus and has no taskbar entry; Escape there hands the focus back.
+    xdotool key KP_Enter
     owned=$(e2e_wait_window "Kel Probe Owned")
     e2e_wait_line "$out" '^focus-in owned'
     e2e_expect_pixel 310 310 ffff00

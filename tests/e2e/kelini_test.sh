@@ -4,8 +4,8 @@
 # like a player would, in a freshly prepared game folder; checked by the mount
 # file's bytes, the exit code and the pixels on screen.
 # kelini_test.sh KELINI SKIN_PIXELS SKIN_LAYOUT
-#   {save|missing-mount-file|oversized-mount-file|removed-folder|about|wm-close|skin|
-#    terminate|no-display}
+#   {save|keys|missing-mount-file|oversized-mount-file|removed-folder|about|wm-close|skin|
+#    pointer-leaves|fixed-windows|terminate|no-display}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
@@ -143,6 +143,25 @@ light_ok_button() {
   expect_skin 1 "$(tr ' ' , <<<"$kHotSpot")" 331,240
 }
 
+# Fails unless the window manager offers no move, resize or maximise of
+# window ID, and an Alt-drag from screen point "X,Y" leaves it at
+# "LEFT TOP WIDTHxHEIGHT".
+expect_fixed() {
+  local id=$1 from=$2 place=$3 actions x y w h
+  actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
+  case $actions in
+    *_NET_WM_ACTION_MOVE* | *_NET_WM_ACTION_RESIZE* | *_NET_WM_ACTION_MAXIMIZE*)
+      e2e_fail "the window manager offers $actions" ;;
+  esac
+  point_to "$from"
+  xdotool keydown Alt_L mousedown 1
+  for _ in $(seq 10); do xdotool mousemove_relative -- 10 10; sleep 0.02; done
+  xdotool mouseup 1 keyup Alt_L
+  sleep 0.3
+  read -r x y w h < <(e2e_window_rect "$id")
+  [ "$x $y ${w}x$h" = "$place" ] || e2e_fail "after an Alt-drag the window is at $x $y ${w}x$h"
+}
+
 expect_exit_code_0() {
   e2e_wait_exit "$E2E_PID"
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE; stderr: $(cat "$out.err")"
@@ -171,25 +190,26 @@ start_with_two_named_and_one_new() {
 }
 
 # Waits for the error box to come and take the focus, dismisses it by a key
-# and waits for the main window to be active again.
+# (KEY, by default Return) and waits for the main window to be active again.
 dismiss_error_box() {
   e2e_until "$E2E_TIMEOUT" "the error box" error_box_up
   box=$(windows_sized ! "$kMainSize" | head -n1)
   e2e_until "$E2E_TIMEOUT" "the error box to take the focus" active_is "$box"
-  xdotool key Return
+  xdotool key "${1:-Return}"
   e2e_until "$E2E_TIMEOUT" "the error box to go" error_box_gone
   e2e_until "$E2E_TIMEOUT" "the main window to be active again" active_is "$main"
 }
 
 # For a start that failed with a box: the box, an empty list, OK that
-# shows the box again and writes nothing, and a close that ends with 0.
+# shows the box again and writes nothing, and a close that ends with 0. The
+# boxes go by Space and by Escape.
 expect_box_at_start_and_at_ok() {
   wait_main_window
-  dismiss_error_box
+  dismiss_error_box space
   expect_ticks  # no entry
   light_ok_button
   xdotool click 1
-  dismiss_error_box
+  dismiss_error_box Escape
   wmctrl -i -c "$main"
   expect_exit_code_0
 }
@@ -230,13 +250,34 @@ case $case_name in
     expect_exit_code_0
     expect_mount_file 2 a.kel c.kel
     ;;
+  keys)
+    # The list's keys: End, Page Up (a page is the 15 rows shown, less one),
+    # Page Down, Up, Home and Down move the selection, and Space unticks the
+    # entry each reaches; the saved mount file tells which those were.
+    names=()
+    for i in $(seq -w 0 39); do names+=("p$i.kel"); done
+    write_mount_file 40 "${names[@]}"
+    start_program
+    wait_main_window
+    e2e_expect_pixels "$(tick_of 0)=000000" "$(tick_of 14)=000000"
+    e2e_until "$E2E_TIMEOUT" "the main window to take the focus" active_is "$main"
+    xdotool key End space Prior space Next Up space Home Down space
+    light_ok_button
+    xdotool click 1
+    expect_exit_code_0
+    kept=()
+    for name in "${names[@]}"; do
+      case $name in p01.kel | p25.kel | p38.kel | p39.kel) ;; *) kept+=("$name") ;; esac
+    done
+    expect_mount_file 36 "${kept[@]}"
+    ;;
   missing-mount-file)
-    # One error box at start, dismissed by a key; the list stays empty and a
-    # save writes a mount file that holds only the count 0.
+    # One error box at start, dismissed by the keypad's Enter; the list stays
+    # empty and a save writes a mount file that holds only the count 0.
     touch "$game/a.kel"
     start_program
     wait_main_window
-    dismiss_error_box
+    dismiss_error_box KP_Enter
     expect_ticks  # no entry
     light_ok_button
     xdotool click 1
@@ -339,6 +380,48 @@ case $case_name in
     expect_skin 0 "${points[@]}"
     wmctrl -i -c "$main"
     expect_exit_code_0
+    ;;
+  pointer-leaves)
+    # Lit, the OK button stays lit when the pointer leaves the window in one
+    # jump from the hot-spot, down, left, up or right: the window saw no move
+    # over the background. A click on the first check box after each jump
+    # shows that the program has taken the pointer's leaving by then.
+    write_mount_file 1 a.kel
+    start_program
+    wait_main_window
+    expect_ticks 1
+    ticked=1
+    hot_spot=$(tr ' ' , <<<"$kHotSpot")
+    for outside in "331 400" "-60 240" "331 -60" "460 240"; do
+      light_ok_button
+      point_to "$(at $outside)"
+      click_on "$(check_box 0)"
+      ticked=$((1 - ticked))
+      expect_ticks "$ticked"
+      expect_skin 1 "$hot_spot" 331,240
+      # Over the background again: unlit.
+      point_to "$(at $kBackground)"
+      expect_skin 0 "$hot_spot" 331,240
+    done
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    ;;
+  fixed-windows)
+    # The window manager offers neither a move nor a resize of either window
+    # (nor a maximise), and an Alt-drag, openbox's move, leaves each where it
+    # is.
+    start_with_two_named_and_one_new
+    expect_fixed "$main" "$(at $kBackground)" "$kMainLeft $kMainTop $kMainSize"
+    click_on "$(at $kSunIcon)"
+    e2e_until "$E2E_TIMEOUT" "the About window" about_up
+    about=$(xdotool search --onlyvisible --name '^Form2$' | head -n1)
+    expect_fixed "$about" "$(about_at 100 30)" "$kAboutLeft $kAboutTop $kAboutSize"
+    read -r ax ay <<<"$kAboutHotSpot"
+    click_on "$(about_at "$ax" "$ay")"
+    e2e_until "$E2E_TIMEOUT" "the About window to close" about_gone
+    wmctrl -i -c "$main"
+    expect_exit_code_0
+    expect_game_unchanged
     ;;
   terminate)
     # SIGTERM (every third start SIGINT) at a random moment of start-up or

@@ -284,17 +284,23 @@ e2e_probe_clicks() {
   e2e_wait_line "$out" '^down main x=40 y=50 button=0 clicks=1'
 }
 
-# A real wheel turn and keys on the main window, seen in the probe's output
-# OUT, whose lines may end with CR (a Windows program's).
+# Real wheel turns both ways and keys on the main window, seen in the
+# probe's output OUT, whose lines may end with CR (a Windows program's).
+# Keys: 1 Space, 3 Escape, 4 Tab, 9 Page Up, 10 Page Down, 11 Home, 12 End.
 e2e_probe_wheel_and_keys() {
   local out=$1 cr=$'\r?'
   xdotool mousemove --sync 150 150 click 4
   e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=1 '
-  xdotool key space shift+Tab Escape Home
+  xdotool click 5
+  e2e_wait_line "$out" '^wheel main x=50 y=50 .*wheel=-1 '
+  xdotool key space shift+Tab Escape Home Prior Next End
   e2e_wait_line "$out" "^key main .*key=1 shift=0$cr\$"
   e2e_wait_line "$out" "^key main .*key=4 shift=1$cr\$"
   e2e_wait_line "$out" '^key main .*key=3 '
   e2e_wait_line "$out" '^key main .*key=11 '
+  e2e_wait_line "$out" '^key main .*key=9 '
+  e2e_wait_line "$out" '^key main .*key=10 '
+  e2e_wait_line "$out" '^key main .*key=12 '
 }
 
 # Desktop files: the value of KEY in GROUP of key file FILE.

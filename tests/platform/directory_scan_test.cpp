@@ -40,7 +40,8 @@ TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   ASSERT_EQ(::mkdir("game", 0755), 0);
   ASSERT_EQ(::chdir("game"), 0);
   for (const char* name : {"b.kel", "A.kel", "c.kel", "X.KEL", "y.Kel", ".hidden.kel", "notes.txt",
-                           "a.kelp", "kel", "only.kel.bak", "car\rriage.kel", "eof\x1amark.kel"}) {
+                           "a.kelp", "kel", "only.kel.bak", "car\rriage.kel", "eof\x1amark.kel",
+                           "\xFFz.kel", "\xFF[.kel", "\xFFY.kel"}) {
     WriteBytes(name, "pkg");
   }
   ASSERT_EQ(::mkdir("dir.kel", 0755), 0);
@@ -49,7 +50,10 @@ TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   ASSERT_EQ(::chdir(".."), 0);
   EXPECT_EQ(platform::ScanDirectory(platform::FileSystem::Default(), folder.path() + "/game",
                                     mountlist::kPackageMask),
-            (platform::NameList{"A.kel", "b.kel", "c.kel", "link.kel", "X.KEL", "y.Kel"}));
+            (platform::NameList{"A.kel", "b.kel", "c.kel", "link.kel", "X.KEL", "y.Kel",
+                                // Names that do not decode: last, by bytes with
+                                // a to z folded (z among the capitals, before [).
+                                "\xFFY.kel", "\xFFz.kel", "\xFF[.kel"}));
   // The scan's folder is now the current one.
   EXPECT_EQ(std::filesystem::current_path(), folder.path() + "/game");
 }
@@ -331,6 +335,44 @@ void ExpectSortedAsCompared(const Names& names) {
   platform::NameList reversed = ListOf(Names(names.rbegin(), names.rend()));
   platform::SortNamesForList(reversed);
   EXPECT_EQ(reversed, ListOf(by_compare));
+}
+
+// The order written out, for the two locales the tests run in (see
+// CMakeLists.txt): C.UTF-8, by code points, and ru_RU.UTF-8, whose collation
+// weighs punctuation last and letters with their accents beside them. Both
+// ignore letter case, the capital first on a tie; names that do not decode
+// come last, by bytes with a to z folded.
+TEST(SortNamesForListTest, SortsIntoTheOrderOfTheUsersLocale) {
+  const char* user_locale = std::getenv("LC_ALL");
+  const std::string locale = user_locale == nullptr ? "" : user_locale;
+  const Names in_c_utf8 = {
+      "-a.kel",       "10.kel",       "9.kel",        "_a.kel",       "a b.kel",
+      "a-b.kel",      "A.KEL",        "a.kel",        "a.kel.kel",    "ab.kel",
+      "B.kel",        "b.kel",        "E.kel",        "e.kel",        "ss.kel",
+      "z.kel",        "~.kel",        "\xC3\x9F.kel", "\xC3\x89.kel", "\xC3\xA9.kel",
+      "\xC3\xAA.kel", "\xCE\xA3.kel", "\xD0\x96.kel", "\xD0\xB6.kel", "\xE2\x82\xAC.kel",
+      "A\xFF.kel",    "a\xFF.kel",    "Z\xFF.kel",    "\xC3.kel",     "\xFE.kel",
+      "\xFF.kel",     "\xFFY.kel",    "\xFFz.kel",    "\xFF[.kel"};
+  const Names in_ru_ru = {
+      "\xE2\x82\xAC.kel", "10.kel",       "9.kel",        "a b.kel",      "a-b.kel",
+      "ab.kel",           "-a.kel",       "_a.kel",       "A.KEL",        "a.kel",
+      "a.kel.kel",        "B.kel",        "b.kel",        "E.kel",        "e.kel",
+      "\xC3\x89.kel",     "\xC3\xA9.kel", "\xC3\xAA.kel", "~.kel",        "ss.kel",
+      "\xC3\x9F.kel",     "z.kel",        "\xCE\xA3.kel", "\xD0\x96.kel", "\xD0\xB6.kel",
+      "A\xFF.kel",        "a\xFF.kel",    "Z\xFF.kel",    "\xC3.kel",     "\xFE.kel",
+      "\xFF.kel",         "\xFFY.kel",    "\xFFz.kel",    "\xFF[.kel"};
+  const Names* expected = locale == "C.UTF-8"       ? &in_c_utf8
+                          : locale == "ru_RU.UTF-8" ? &in_ru_ru
+                                                    : nullptr;
+  if (expected == nullptr) GTEST_SKIP() << "needs LC_ALL=C.UTF-8 or ru_RU.UTF-8";
+  // From a shuffled order and from the reverse.
+  Names shuffled = *expected;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20270104));
+  for (const Names& given : {shuffled, Names(expected->rbegin(), expected->rend())}) {
+    platform::NameList sorted = ListOf(given);
+    platform::SortNamesForList(sorted);
+    EXPECT_EQ(sorted, ListOf(*expected));
+  }
 }
 
 TEST(SortNamesForListTest, SortsAsCompareNamesForListDoes) {

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "toolkit/check_list_box.h"
 #include "toolkit/geometry.h"
 #include "ui/layout.h"
 
@@ -50,14 +51,27 @@ toolkit::Rect Shown(const toolkit::Rect& control, toolkit::Size picture) {
 toolkit::Point Middle(const toolkit::Rect& r) {
   return {r.left + r.width / 2, r.top + r.height / 2};
 }
+toolkit::Point Middle(const layout::HotSpot& h) {
+  return {(h.left + h.right) / 2, (h.top + h.bottom) / 2};
+}
+
+// Row i's check box in the mount list while the list shows its first row
+// at the top, as the check list draws it.
+toolkit::Rect MountListCheckBox(int i) {
+  using toolkit::TCheckListBox;
+  const toolkit::Rect& list = layout::kMountList;
+  return {list.left + TCheckListBox::kFrameWidth + TCheckListBox::kCheckBoxLeft,
+          list.top + TCheckListBox::kFrameWidth + i * layout::kMainLineHeight,
+          TCheckListBox::kCheckBoxSize, TCheckListBox::kCheckBoxSize};
+}
 
 }  // namespace
 
 int main() {
   Print("main-client", layout::kMainClient);
   Print("about-client", layout::kAboutClient);
-  Print("ok-button", layout::kOkHotSpot.Centre());
-  Print("about-button", layout::kAboutHotSpot.Centre());
+  Print("ok-button", Middle(layout::kOkHotSpot));
+  Print("about-button", Middle(layout::kAboutHotSpot));
   Print("sun-icon", Middle(layout::kSunIcon));
   const layout::HotSpot& hot_spot = layout::kOkHotSpot;
   Print("ok-hot-spot", {hot_spot.left, hot_spot.top, hot_spot.right, hot_spot.bottom});
@@ -69,7 +83,7 @@ int main() {
   Print("sun-icon-shown", Shown(layout::kSunIcon, layout::kSunIconPicture));
   Print("window-colour-column", {layout::kMainBackground.Right()});
   for (int row = 0; row < kRows; ++row) {
-    const toolkit::Rect box = layout::MountListCheckBox(row);
+    const toolkit::Rect box = MountListCheckBox(row);
     Print("check-box." + std::to_string(row), {box.left + kBoxFrame, box.top + kBoxFrame});
     Print("tick." + std::to_string(row), Middle(box));
   }

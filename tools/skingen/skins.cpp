@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tools/skingen/lettering.h"
+#include "tools/skingen/painted_geometry.h"
 #include "ui/layout.h"
 
 namespace skingen {
@@ -180,9 +181,9 @@ Shape Gear(float cx, float cy, float radius) {
 
 // ---- The round OK button ----
 
-constexpr float kOkX = layout::kOkCentreX, kOkY = layout::kOkCentreY;
-constexpr float kRingOuter = layout::kOkRingRadius, kRingInner = 24.6f, kSphere = 23.2f;
-constexpr toolkit::Rect kLetters = layout::kOkLetters;
+constexpr float kOkX = kOkCentreX, kOkY = kOkCentreY;
+constexpr float kRingOuter = kOkRingRadius, kRingInner = 24.6f, kSphere = 23.2f;
+constexpr toolkit::Rect kLetters = kOkLetters;
 
 void OkButton(Image& image, const std::string& font_path, bool lit) {
   const int w = image.Width(), h = image.Height();
@@ -236,9 +237,8 @@ void OkButton(Image& image, const std::string& font_path, bool lit) {
 
 // ---- The blue square button ----
 
-constexpr float kBlueLeft = layout::kBlueButton.left, kBlueTop = layout::kBlueButton.top,
-                kBlueRight = layout::kBlueButton.Right(),
-                kBlueBottom = layout::kBlueButton.Bottom();
+constexpr float kBlueLeft = kBlueButton.left, kBlueTop = kBlueButton.top,
+                kBlueRight = kBlueButton.Right(), kBlueBottom = kBlueButton.Bottom();
 
 void BlueButton(Image& image, bool lit) {
   const int w = image.Width(), h = image.Height();
@@ -356,8 +356,8 @@ Image AboutBackground(const std::string& font_path, bool lit) {
                       : Mix(FromBytes(255, 222, 40), FromBytes(236, 160, 0), (t - 0.5f) * 2);
     });
   };
-  lettering("Kel Ini Manager for ZRK3", layout::kAboutTitle, 0.92f);
-  lettering("Made for ZRK3 players", layout::kAboutCredit, 1);
+  lettering(kAboutTitleText, kAboutTitle, 0.92f);
+  lettering(kAboutCreditText, kAboutCredit, 1);
 
   Emblem(image, 48, 196, 24);
   BlueButton(image, lit);

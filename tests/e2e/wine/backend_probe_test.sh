@@ -3,13 +3,14 @@
 # The Win32 backend under Wine in a real X session, through the backend probe
 # of tests/e2e: the hidden application window as the one taskbar entry with
 # the title and the icon, borderless windows where they were asked to be with
-# their pixels, real clicks, double-clicks, the wheel and keys, an owned window
+# their pixels, real clicks, double-clicks, the wheel (a precision touchpad's
+# small deltas too) and keys, an owned window
 # that takes the focus, minimising and restoring from the taskbar entry, its
 # close, and the session's end; exit code 0.
-#   backend_probe_test.sh PROBE_EXE PREFIX_DIR {input|end-session}
+#   backend_probe_test.sh PROBE_EXE PREFIX_DIR {input|end-session} POST_WHEEL_EXE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-probe=$1 prefix=$2 case_name=$3
+probe=$1 prefix=$2 case_name=$3 post_wheel=$4
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
 source "$here/../lib.sh"
 trap 'e2e_fail "line $LINENO: $BASH_COMMAND"' ERR
@@ -46,9 +47,17 @@ case $case_name in
     xdotool mousemove --sync 200 170 click 2
     e2e_wait_line "$out" '^down main x=100 y=70 button=2 clicks=1'
     e2e_probe_wheel_and_keys "$out"
-    # Return opens the owned window, which takes the focus and has no
-    # taskbar entry; Escape there hands the focus back.
-    xdotool key Return
+    # A precision touchpad's small deltas: four of 30 away from the user
+    # make one notch, three of -40 one notch towards; one wheel event each.
+    "$here/../../testutil/wine_run.sh" "$prefix" "$post_wheel" "Kel Probe" 170 160 30 30 30 30
+    e2e_wait_line "$out" '^wheel main x=70 y=60 .*wheel=1 '
+    "$here/../../testutil/wine_run.sh" "$prefix" "$post_wheel" "Kel Probe" 171 161 -40 -40 -40
+    e2e_wait_line "$out" '^wheel main x=71 y=61 .*wheel=-1 '
+    [ "$(grep -c '^wheel main x=7[01] y=6[01] ' "$out")" = 2 ] ||
+      e2e_fail "touchpad wheel events: $(grep '^wheel main x=7[01]' "$out")"
+    # Return (here the keypad's Enter) opens the owned window, which takes
+    # the focus and has no taskbar entry; Escape there hands the focus back.
+    xdotool key KP_Enter
     e2e_wait_line "$out" '^focus-in owned'
     e2e_expect_pixel 310 310 ffff00
     owned=$(wmctrl -lG | awk '$5 == 80 && $6 == 60 {print $1; exit}')

@@ -4,7 +4,9 @@
 // and the error box are the toolkit's.
 //
 // Supports:
-//  - Borderless windows, created hidden. The window with a taskbar entry
+//  - Borderless windows, created hidden, that the window manager is asked
+//    to let the user neither move, resize nor maximise (the Motif hints'
+//    functions: minimise and close only). The window with a taskbar entry
 //    carries the title and the icon (its see-through colour transparent);
 //    the others skip the taskbar and stay in front of their owner
 //    (SDL_SetWindowModalFor).
@@ -15,12 +17,16 @@
 //    XRGB8888 surface the form paints straight into it (LendFrame), so there
 //    is no frame of the form's own and nothing to copy.
 //  - Pointer moves, presses and releases of the left, right and middle
-//    buttons (clicks == 2 on the second press of a double-click: within 2
-//    pixels and SDL's 500 ms of the first), the wheel,
-//    and pointer capture (SDL's automatic capture while a button is held, or
-//    an explicit one; coordinates may then lie outside the window).
-//  - Keys: Space, Return, Escape, Tab, the arrows, PageUp, PageDown, Home, End;
-//    every other key arrives as Key::kOther. Modifiers as ShiftState. No
+//    buttons (clicks: the press's place in SDL's series of quick presses,
+//    each within 2 pixels and SDL's 500 ms of the one before), the wheel
+//    (turned round where the system flips it), and pointer capture (SDL's
+//    automatic capture while a button is held, or an explicit one;
+//    coordinates may then lie outside the window). The move SDL makes up,
+//    clamped to the window's edge, as the pointer leaves with no button held
+//    is dropped: the pointer was never there.
+//  - Keys: Space, Return (and the keypad's Enter), Escape, Tab, the arrows,
+//    PageUp, PageDown, Home, End; every other key arrives as Key::kOther.
+//    Modifiers as ShiftState. The translation is sdl_input.h's. No
 //    text: text input is stopped, and X's input method is given an empty
 //    compose table rather than parsing the locale's at every start.
 //  - Focus in and out, close requests of the window manager, minimise and
@@ -65,6 +71,7 @@
 #include "toolkit/backends/default_backend.h"
 #include "toolkit/backends/sdl/desktop_scale.h"
 #include "toolkit/backends/sdl/process_signals.h"
+#include "toolkit/backends/sdl/sdl_input.h"
 
 namespace toolkit {
 namespace {
@@ -91,67 +98,6 @@ std::string NoDisplayMessage() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return "cannot open the display: DISPLAY is not set";
   return std::string("cannot open the display \"") + display + "\"";
-}
-
-uint32_t Modifiers(uint16_t mod) {
-  uint32_t shift = 0;
-  if (mod & KMOD_SHIFT) shift |= kShiftKey;
-  if (mod & KMOD_ALT) shift |= kAltKey;
-  if (mod & KMOD_CTRL) shift |= kCtrlKey;
-  return shift;
-}
-
-uint32_t Buttons(uint32_t state) {
-  uint32_t shift = 0;
-  if (state & SDL_BUTTON_LMASK) shift |= kLeftButton;
-  if (state & SDL_BUTTON_RMASK) shift |= kRightButton;
-  if (state & SDL_BUTTON_MMASK) shift |= kMiddleButton;
-  return shift;
-}
-
-std::optional<MouseButton> ButtonOf(uint8_t button) {
-  switch (button) {
-    case SDL_BUTTON_LEFT:
-      return MouseButton::kLeft;
-    case SDL_BUTTON_RIGHT:
-      return MouseButton::kRight;
-    case SDL_BUTTON_MIDDLE:
-      return MouseButton::kMiddle;
-    default:
-      return std::nullopt;
-  }
-}
-
-Key KeyOf(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_SPACE:
-      return Key::kSpace;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key::kReturn;
-    case SDLK_ESCAPE:
-      return Key::kEscape;
-    case SDLK_TAB:
-      return Key::kTab;
-    case SDLK_UP:
-      return Key::kUp;
-    case SDLK_DOWN:
-      return Key::kDown;
-    case SDLK_LEFT:
-      return Key::kLeft;
-    case SDLK_RIGHT:
-      return Key::kRight;
-    case SDLK_PAGEUP:
-      return Key::kPageUp;
-    case SDLK_PAGEDOWN:
-      return Key::kPageDown;
-    case SDLK_HOME:
-      return Key::kHome;
-    case SDLK_END:
-      return Key::kEnd;
-    default:
-      return Key::kOther;
-  }
 }
 
 // An SDL surface of `bitmap` as an icon: its see-through colour transparent.
@@ -221,6 +167,7 @@ class SdlBackend : public Backend {
       }
     }
     if (SDL_Window* owner = Find(wanted.owner)) SDL_SetWindowModalFor(window, owner);
+    OfferOnlyMinimizeAndClose(window);
     return handle;
   }
 
@@ -381,6 +328,28 @@ class SdlBackend : public Backend {
     return window;
   }
 
+  // Asks the window manager to let the user neither move nor resize the
+  // window, nor maximise it: of the Motif hints' functions only minimise and
+  // close, with no decorations as SDL asks for a borderless window (whose
+  // own hints name the decorations alone). Set before the window is first
+  // shown; SDL writes the hints again only when told to change the border.
+  void OfferOnlyMinimizeAndClose(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (display_ == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+      return;
+    }
+    constexpr long kHintsFunctions = 1L << 0, kHintsDecorations = 1L << 1;
+    constexpr long kFunctionMinimize = 1L << 3, kFunctionClose = 1L << 5;
+    // Flags, functions, decorations, input mode, status.
+    long hints[5] = {kHintsFunctions | kHintsDecorations, kFunctionMinimize | kFunctionClose, 0, 0,
+                     0};
+    const Atom motif_hints = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display_, info.info.x11.window, motif_hints, motif_hints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+  }
+
   // Takes SDL's X connection from `window`, and with it the desktop's scale;
   // false where SDL does not tell it.
   bool LearnDisplay(SDL_Window* window) {
@@ -454,23 +423,28 @@ class SdlBackend : public Backend {
       case SDL_MOUSEMOTION: {
         const SDL_MouseMotionEvent& e = event.motion;
         pointer_ = Point{e.x, e.y};
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            IsMoveClampedAtLeaving(event, next)) {
+          break;
+        }
         out = Pointer(Type::kMouseMove, e.windowID, e.x, e.y);
-        if (out) out->shift = Modifiers(SDL_GetModState()) | Buttons(e.state);
+        if (out) out->shift = ModifiersOfSdl(SDL_GetModState()) | ButtonsOfSdl(e.state);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const SDL_MouseButtonEvent& e = event.button;
-        std::optional<MouseButton> button = ButtonOf(e.button);
+        std::optional<MouseButton> button = ButtonOfSdl(e.button);
         if (!button) break;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
         pointer_ = Point{e.x, e.y};
         out = Pointer(down ? Type::kMouseDown : Type::kMouseUp, e.windowID, e.x, e.y);
         if (!out) break;
         out->button = *button;
-        // SDL counts on (3, 4, ...); every second press is a double-click.
-        out->clicks = down && e.clicks % 2 == 0 ? 2 : 1;
-        out->shift = Modifiers(SDL_GetModState()) | Buttons(SDL_GetMouseState(nullptr, nullptr));
+        if (down) out->clicks = e.clicks;
+        out->shift =
+            ModifiersOfSdl(SDL_GetModState()) | ButtonsOfSdl(SDL_GetMouseState(nullptr, nullptr));
         break;
       }
       case SDL_MOUSEWHEEL: {
@@ -480,16 +454,16 @@ class SdlBackend : public Backend {
         // and later also tell it in the event.)
         out = Pointer(Type::kMouseWheel, e.windowID, pointer_.x, pointer_.y);
         if (!out) break;
-        out->wheel = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
-        out->shift = Modifiers(SDL_GetModState());
+        out->wheel = WheelNotchesOfSdl(e);
+        out->shift = ModifiersOfSdl(SDL_GetModState());
         break;
       }
       case SDL_KEYDOWN: {
         const SDL_KeyboardEvent& e = event.key;
         if (Find(e.windowID) == nullptr) break;
         out = BackendEvent{.type = Type::kKeyDown, .window = e.windowID};
-        out->key = KeyOf(e.keysym.sym);
-        out->shift = Modifiers(e.keysym.mod);
+        out->key = KeyOfSdl(e.keysym.sym);
+        out->shift = ModifiersOfSdl(e.keysym.mod);
         break;
       }
       case SDL_WINDOWEVENT:

@@ -22,10 +22,13 @@
 //    frame is kept, so WM_PAINT is answered here, also while a system dialog
 //    runs its own loop.
 //  - Pointer moves, presses and releases of the left, right and middle
-//    buttons (clicks == 2 on the second press of a double-click), the wheel,
-//    and SetCapture (coordinates may then lie outside the window).
-//  - Keys: Space, Return, Escape, Tab, the arrows, PageUp, PageDown, Home, End;
-//    every other key arrives as Key::kOther. Modifiers as ShiftState.
+//    buttons (clicks == 2 on the second press of a double-click), the wheel
+//    in whole notches (what a delta leaves over kept for the next, so a
+//    precision touchpad's small deltas scroll too), and SetCapture
+//    (coordinates may then lie outside the window).
+//  - Keys: Space, Return (and the keypad's Enter), Escape, Tab, the arrows,
+//    PageUp, PageDown, Home, End; every other key arrives as Key::kOther.
+//    Modifiers as ShiftState. The translation is win32_input.h's.
 //  - Focus in and out (WM_SETFOCUS, WM_KILLFOCUS), close requests (WM_CLOSE,
 //    Alt+F4), EnableWindow.
 //  - Log-off and shutdown: WM_QUERYENDSESSION answers yes; WM_ENDSESSION that
@@ -51,6 +54,7 @@
 
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
+#include "toolkit/backends/win32/win32_input.h"
 
 namespace toolkit {
 namespace {
@@ -71,45 +75,6 @@ uint32_t Modifiers() {
   if (GetKeyState(VK_MENU) < 0) shift |= kAltKey;
   if (GetKeyState(VK_CONTROL) < 0) shift |= kCtrlKey;
   return shift;
-}
-
-uint32_t Buttons(WPARAM keys) {
-  uint32_t shift = 0;
-  if (keys & MK_LBUTTON) shift |= kLeftButton;
-  if (keys & MK_RBUTTON) shift |= kRightButton;
-  if (keys & MK_MBUTTON) shift |= kMiddleButton;
-  return shift;
-}
-
-Key KeyOf(WPARAM vk) {
-  switch (vk) {
-    case VK_SPACE:
-      return Key::kSpace;
-    case VK_RETURN:
-      return Key::kReturn;
-    case VK_ESCAPE:
-      return Key::kEscape;
-    case VK_TAB:
-      return Key::kTab;
-    case VK_UP:
-      return Key::kUp;
-    case VK_DOWN:
-      return Key::kDown;
-    case VK_LEFT:
-      return Key::kLeft;
-    case VK_RIGHT:
-      return Key::kRight;
-    case VK_PRIOR:
-      return Key::kPageUp;
-    case VK_NEXT:
-      return Key::kPageDown;
-    case VK_HOME:
-      return Key::kHome;
-    case VK_END:
-      return Key::kEnd;
-    default:
-      return Key::kOther;
-  }
 }
 
 // The mouse button messages: the button, press or release, and whether the
@@ -478,7 +443,7 @@ class Win32Backend : public Backend {
       e.type = button->up ? Type::kMouseUp : Type::kMouseDown;
       e.button = button->button;
       e.clicks = button->clicks;
-      e.shift = Modifiers() | Buttons(wparam);
+      e.shift = Modifiers() | ButtonsOfKeyState(wparam);
       Push(e);
       return 0;
     }
@@ -505,7 +470,7 @@ class Win32Backend : public Backend {
       }
       case WM_MOUSEMOVE:
         e.type = Type::kMouseMove;
-        e.shift = Modifiers() | Buttons(wparam);
+        e.shift = Modifiers() | ButtonsOfKeyState(wparam);
         Push(e);
         return 0;
       case WM_MOUSEWHEEL: {
@@ -514,14 +479,15 @@ class Win32Backend : public Backend {
         e.type = Type::kMouseWheel;
         e.x = p.x;
         e.y = p.y;
-        e.wheel = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
-        e.shift = Modifiers() | Buttons(GET_KEYSTATE_WPARAM(wparam));
+        e.wheel = wheel_.Add(GET_WHEEL_DELTA_WPARAM(wparam));
+        if (e.wheel == 0) return 0;
+        e.shift = Modifiers() | ButtonsOfKeyState(GET_KEYSTATE_WPARAM(wparam));
         Push(e);
         return 0;
       }
       case WM_KEYDOWN:
         e = BackendEvent{.type = Type::kKeyDown, .window = handle};
-        e.key = KeyOf(wparam);
+        e.key = KeyOfVirtualKey(wparam);
         e.shift = Modifiers();
         Push(e);
         return 0;
@@ -553,6 +519,7 @@ class Win32Backend : public Backend {
   bool entry_disabled_ = false;  // the window with the taskbar entry is disabled
   bool system_box_up_ = false;   // MessageBoxA runs
   StartupShow startup_show_ = StartupShow::kNormal;
+  WheelNotches wheel_;  // the wheel's deltas not yet a whole notch
   std::deque<BackendEvent> events_;
 };
 
