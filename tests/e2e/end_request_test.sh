@@ -57,6 +57,10 @@ start_in() {
 e2e_start_display 1024x768
 case $case_name in
   early-signals)
+    if [ -n "${KELINI_E2E_SANITIZED:-}" ]; then
+      echo "SKIP: the sanitizers' runtime runs before the program's first instruction"
+      exit 77
+    fi
     snapshot "$game" "$E2E_TMP/before"
     signals=(TERM INT HUP)
     failed=0
