@@ -140,13 +140,14 @@ while IFS= read -r -d '' path; do
   path=${path#./}
   made_dir "${path%/*}"
   case $path in
-    share/applications/*.desktop | share/kio/servicemenus/*.desktop | share/nemo/actions/*)
+    share/applications/*.desktop | share/kio/servicemenus/*.desktop | \
+      share/kservices5/ServiceMenus/*.desktop | share/nemo/actions/*)
       point_at_launcher "$here/$path" >"$prefix/$path" ;;
     *) cp -- "$here/$path" "$prefix/$path" ;;
   esac
   # Dolphin runs service menus in a user's own folders only when executable.
   case $path in
-    bin/* | share/kio/servicemenus/*) chmod 755 -- "$prefix/$path" ;;
+    bin/* | share/kio/servicemenus/* | share/kservices5/ServiceMenus/*) chmod 755 -- "$prefix/$path" ;;
     *) chmod 644 -- "$prefix/$path" ;;
   esac
   recorded "file $path" || record+=("file $path")

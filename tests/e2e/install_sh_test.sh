@@ -11,6 +11,7 @@
 # folder it was started in, so no display is needed.
 # install_sh_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib.sh"
+e2e_need desktop-file-validate update-desktop-database update-mime-database gio xdg-mime
 
 build=$1
 source_dir=$2
@@ -88,9 +89,14 @@ for home in empty lived-in odd-prefix; do
   expect_started_in_game "the desktop entry"
   PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$menu" "Desktop Action OpenGameFolder" Exec)" %f "$game"
   expect_started_in_game "the service menu"
+  old_menu=$prefix/share/kservices5/ServiceMenus/kelini.desktop
+  PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$old_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game"
+  expect_started_in_game "the older service menu"
   nemo=$prefix/share/nemo/actions/kelini.nemo_action
-  PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$nemo" "Nemo Action" Exec)" %F "$game"
-  expect_started_in_game "the Nemo action"
+  for version in 4 5; do
+    PATH=/usr/bin:/bin e2e_run_nemo_action "$nemo" "$game" $version
+    expect_started_in_game "the Nemo $version action"
+  done
   dependency=$(e2e_key_of "$nemo" "Nemo Action" Dependencies)
   [ -x "${dependency%;}" ] || e2e_fail "$home: the Nemo action depends on $dependency"
 
