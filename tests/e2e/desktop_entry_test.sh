@@ -82,9 +82,12 @@ if [ "$case" = files ]; then
   for key in Name Exec Selection Extensions; do
     [ -n "$(e2e_key_of "$nemo_action" "Nemo Action" "$key")" ] || e2e_fail "the Nemo action has no $key"
   done
+  # Nothing to say but, from a validator older than AppStream 1.0, that it
+  # does not know the <developer> tag that 1.0 wants.
   for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
     said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) &&
-      [ "$(tr -d '\n' <<<"$said")" = "✔ Validation was successful." ] || e2e_fail "appstreamcli: $said"
+      [ -z "$(grep -E '^[A-Z]: ' <<<"$said" | grep -vE '^I: [^ ]+: unknown-tag developer$')" ] &&
+      grep -qE '✔ Validation was successful' <<<"$said" || e2e_fail "appstreamcli: $said"
   done
   for page in kelini kelini-open; do
     said=$(cd "$prefix/share/man" && man --warnings -l "man1/$page.1.gz" 2>&1 >/dev/null) && [ -z "$said" ] ||
