@@ -10,8 +10,8 @@
 # modes, the time zone and the locale are the script's own, so one commit
 # gives the same bytes whatever umask, TZ and LANG the builder has. Installs
 # what it needs; then checks the package with lintian and the desktop entry,
-# metainfo and man page with their validators, and lists what each file
-# holds. The files are made in build-dist/ and moved into dist/ only once
+# metainfo and man page with their validators, this machine's and those of
+# Debian 11 and 13, and lists what each file holds. The files are made in build-dist/ and moved into dist/ only once
 # every check has passed; a failed release leaves no dist/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,6 +72,22 @@ tar -xzf build-dist/kelini-*-linux-x86_64.tar.gz -C "$staging" --wildcards --str
 python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read("README.txt"))' \
   build-dist/Kelini-*-windows-x64.zip >"$staging/README-windows.txt"
 bash tests/e2e/readme_test.sh --crlf "$staging/README.txt" "$staging/README-windows.txt" README.md
+
+# The same checks with the validators of Debian 11 and 13 (AppStream 0.14
+# and 1.0, lintian 2.104 and 2.122), each in a small system of its own.
+bash scripts/setup.sh release-checks
+for system in bullseye-check trixie-check; do
+  echo "== release: checks in $system"
+  bash scripts/debian_system.sh run "$system" sh -c '
+    set -e
+    lintian --fail-on error,warning --info "$1"
+    tree=$(mktemp -d)
+    dpkg-deb -x "$1" "$tree"
+    desktop-file-validate "$tree"/usr/share/applications/*.desktop "$tree"/usr/share/kio/servicemenus/*.desktop
+    appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml
+    man --warnings -l "$tree"/usr/share/man/man1/kelini.1.gz >/dev/null
+    rm -rf "$tree"' sh "$root/$deb"
+done
 
 (cd build-dist && sha256sum -- * >SHA256SUMS)
 mv build-dist dist
