@@ -123,8 +123,11 @@ if [ "$systems_made" = yes ]; then
       ctest --output-on-failure -j "$1" -LE e2e -E startup_bench' sh "$jobs" 2>&1 | tee "$log"
   add_counts "$log" "${PIPESTATUS[0]}"
   rm -f "$log"
-  if run_step "the release package, built in Debian 11 (build-release/)" \
-    bash scripts/release_linux.sh build-release; then
+  # Built under umask 077: its entries' modes must not follow the builder's.
+  if run_step "the release package, built in Debian 11 under umask 077 (build-release/)" \
+    bash -c 'umask 077 && bash scripts/release_linux.sh build-release' &&
+    run_step "the release files' modes, owners and time stamps" \
+      bash tests/e2e/release_modes_test.sh build-release/packages "$(git log -1 --format=%ct)"; then
     echo "== The package installed in Debian 11, 12 and 13, and run there"
     log=$(mktemp)
     bash tests/e2e/systems_test.sh build-release/packages/*.deb build bullseye bookworm trixie 2>&1 |
