@@ -4,7 +4,8 @@
 # building and running the program, `setup.sh test` for every test as well,
 # `setup.sh release` for making the release files (scripts/release.sh).
 # `setup.sh systems` makes the Debian systems that test.sh builds and tests
-# in (`setup.sh release-system` only the one the release is built in); they
+# in (`setup.sh release-system` only the one the release is built in,
+# `setup.sh release-checks` the two whose validators release.sh runs); they
 # are kept in .cache/systems/ (scripts/debian_system.sh).
 # Idempotent: packages already present are not asked for again.
 set -euo pipefail
@@ -18,6 +19,18 @@ system_build_packages=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-
   libfontconfig-dev dpkg-dev file)
 system_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation
   fonts-dejavu-core fonts-droid-fallback locales)
+# The validators of the oldest and the newest Debian the release supports,
+# which release.sh runs on its package beside this machine's.
+system_check_packages=(lintian appstream desktop-file-utils man-db)
+make_check_systems() {
+  bash "$(dirname "$0")/setup.sh" debootstrap
+  local system=scripts/debian_system.sh pids=() status=0 pid
+  cd "$(dirname "$0")/.."
+  bash $system make bullseye-check bullseye "${system_check_packages[@]}" & pids+=($!)
+  bash $system make trixie-check trixie "${system_check_packages[@]}" & pids+=($!)
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  return $status
+}
 make_systems() {
   bash "$(dirname "$0")/setup.sh" debootstrap
   local system=scripts/debian_system.sh
@@ -42,6 +55,7 @@ make_systems() {
 }
 case $what in
   release-system) make_systems release; exit ;;
+  release-checks) make_check_systems; exit ;;
   systems) make_systems all; exit ;;
 esac
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
@@ -49,7 +63,7 @@ run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfo
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
   desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl
-  debootstrap acl libfuse3-dev fuse3)
+  debootstrap acl libfuse3-dev fuse3 python3)
 release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64
   debootstrap)
 
