@@ -10,8 +10,9 @@
 # 12 and 13 and run there through the end-to-end tests. Every build but the
 # release package's treats warnings as errors. Here every test must run: a
 # test that would skip for want of a program or a font (as in a packager's
-# bare build system) fails instead (KELINI_REQUIRE_ALL_TESTS), and any test
-# CTest still reports skipped counts as failed too. Ends with one line
+# bare build system) fails instead (KELINI_REQUIRE_ALL_TESTS). A test that
+# skips for what no package brings (a Wine prefix's small volume, a file
+# system this kernel lacks) is counted apart and named. Ends with one line
 # "N passed, N failed, N skipped".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -40,7 +41,7 @@ skipped=0
 # Adds the counts of the last CTest summary in log $1. A run that ended
 # badly ($2 non-zero) without a failing test in it counts as one failure.
 # CTest counts a skipped test among the passed ones and lists it as
-# "(Skipped)": here it is counted apart, and as a failure.
+# "(Skipped)": here it is counted apart.
 add_counts() {
   local log=$1 status=$2 line total bad=0 skips
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
@@ -49,9 +50,9 @@ add_counts() {
     bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
     skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
     passed=$((passed + total - bad - skips))
-    failed=$((failed + bad + skips))
+    failed=$((failed + bad))
     skipped=$((skipped + skips))
-    [ "$skips" -eq 0 ] || echo "FAILED: $skips tests skipped, which must run here"
+    [ "$skips" -eq 0 ] || echo "SKIPPED: $skips tests (their reasons above)"
   fi
   if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
 }
