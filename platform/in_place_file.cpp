@@ -2,16 +2,37 @@
 #include "platform/in_place_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "platform/exception.h"
 
 namespace platform {
+namespace {
+
+// Where the data of `bytes` end: at their first mark, or at their end.
+size_t DataEnd(std::string_view bytes) {
+  return std::min(bytes.find(kEndOfDataMark), bytes.size());
+}
+
+// The CR that ends the last line of `data`, whose place the mark can take
+// without changing what they read as (a line ended by the mark reads as one
+// ended by CR or CR LF); npos where they end otherwise.
+size_t LastLineEnd(std::string_view data) {
+  if (data.ends_with("\r\n")) return data.size() - 2;
+  if (data.ends_with('\r')) return data.size() - 1;
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 InPlaceFile::InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes,
                          size_t page_size)
-    : steps_(std::move(steps)), old_bytes_(std::move(old_bytes)), page_size_(page_size) {}
+    : steps_(std::move(steps)),
+      old_bytes_(std::move(old_bytes)),
+      page_size_(page_size),
+      file_(old_bytes_) {}
 
 InPlaceFile::~InPlaceFile() {
   if (started_ && !committed_) Restore();
@@ -31,109 +52,190 @@ void InPlaceFile::Commit() {
   committed_ = true;
 }
 
-// The new content goes over the old bytes by one of the roads below, chosen
-// by its size and the old data's against the page. An old tail beyond the
-// new end lies behind the mark until the truncate.
+// Every road makes the file read as the new content in one step (a write
+// within the first page, or a drop of the front) taken once all it needs is
+// on disk: the old data ended by a mark, the size set, the rest of the new
+// content in place. What follows it (a cut to the new length, the held-back
+// last byte) leaves the file reading so.
 void InPlaceFile::WriteOver() {
-  const size_t size = content_.size();
-  const bool shorter = size < old_bytes_.size();
-  size_t old_end = std::min(old_bytes_.find(kEndOfDataMark), old_bytes_.size());
-  // A content of exactly a page over a longer old one: one page whose last
-  // byte is the mark in place of its final LF (a lone CR ends a line as CR LF
-  // does), cut to a page, and then its LF.
-  if (size == page_size_ && shorter && content_.ends_with("\r\n")) {
-    WriteOnePageLessItsLastByte();
+  if (file_ == content_) return;
+  if (!FrontChangesInOneSector() && steps_->DropIsOneStepOnDisk() && WriteBehindThenDropFront()) {
     return;
   }
-  if (shorter) content_ += kEndOfDataMark;
-  std::string_view bytes = content_;
-  // Old data of exactly a page first get their mark in place of their last
-  // LF, which makes them end within the first page.
-  if (bytes.size() > page_size_ && old_end == page_size_) old_end = EndOldDataWithinFirstPage();
-  // Both exceed a page: the new content is written behind the old data and
-  // the front dropped.
-  if (bytes.size() > page_size_ && old_end >= page_size_ &&
-      WriteBehindThenDropFront(old_end, size)) {
+  if (content_.size() <= page_size_) return WriteWithinFirstPage();
+  const std::string_view bytes = content_;
+  // Old data that end within the first page: all but the new content's
+  // first page goes in behind them, at the new length, then its first page.
+  if (EndOldDataBefore(page_size_)) {
+    SetSize(bytes.size());
+    Put(page_size_, bytes.substr(page_size_));
+    steps_->Sync();
+    Put(0, bytes.substr(0, page_size_));
     return;
   }
-  // Longer than a page where the old data end within the first: all but its
-  // first page behind a mark that ends the old data, then its first page.
-  if (bytes.size() > page_size_ && old_end < page_size_) {
-    MarkOldEnd(old_end);
-    steps_->WriteAt(bytes.data() + page_size_, bytes.size() - page_size_, page_size_);
-    steps_->Sync();
-    bytes = bytes.substr(0, page_size_);
+  if (WriteBehindThenDropFront()) return;
+  WriteOverTheFront();
+}
+
+// Whether the write that puts the new content's first page in place changes
+// bytes of one 512-byte sector at most (the smallest part of the disk a drive
+// writes whole).
+bool InPlaceFile::FrontChangesInOneSector() const {
+  constexpr size_t kSector = 512;
+  const size_t front = std::min(content_.size(), page_size_);
+  size_t first = front, last = 0;
+  for (size_t i = 0; i < front; ++i) {
+    if (i < file_.size() && file_[i] == content_[i]) continue;
+    first = std::min(first, i);
+    last = i;
   }
-  // Then, and on every other road, the front in one write: the whole new
-  // content (with a mark after it when it is shorter than the old one) where
-  // it fits in a page; where it does not and the file system cannot drop a
-  // front, this one write may stop between two pages.
-  head_started_ = true;
-  steps_->WriteAt(bytes.data(), bytes.size(), 0);
-  if (shorter) {
+  return first == front || first / kSector == last / kSector;
+}
+
+// A new content of at most a page: one write at the file's front, the file
+// set to the new length beforehand (the old data ended by a mark before it)
+// or, where the old data reach past it, with its last byte held back.
+void InPlaceFile::WriteWithinFirstPage() {
+  if (file_.size() != content_.size()) {
+    if (!EndOldDataBefore(content_.size())) return WriteHeldBackThenCut();
+    SetSize(content_.size());
     steps_->Sync();
+  }
+  Put(0, content_);
+}
+
+// The new content, its last byte held back, goes past the old bytes (ended
+// by a mark) at a multiple of the drop unit; dropping everything before it
+// leaves the file holding it, at its length. False, with the file reading as
+// it did, where the file system cannot drop.
+bool InPlaceFile::WriteBehindThenDropFront() {
+  const uint64_t unit = steps_->DropUnit();
+  if (unit == 0) return false;
+  EndOldDataBefore(file_.size() + 1);
+  const size_t old_size = file_.size();
+  const size_t behind = (old_size + unit - 1) / unit * unit;
+  Put(behind, HeldBack());
+  steps_->Sync();
+  file_unknown_ = true;  // a drop that fails midway leaves the front unknown
+  MarkChanged(0, old_bytes_.size());
+  if (!steps_->DropFront(behind)) {
+    file_unknown_ = false;
+    SetSize(old_size);
+    steps_->Sync();
+    return false;
+  }
+  file_unknown_ = false;
+  file_.erase(0, behind);
+  steps_->Sync();
+  SetSize(content_.size());
+  Put(0, content_);
+  return true;
+}
+
+// Both exceed a page and no front can be dropped: the new content's changed
+// pages in one write over the old ones, the file grown beforehand (behind a
+// mark that ends the old data), or, where it is longer, with the new
+// content's last byte held back.
+void InPlaceFile::WriteOverTheFront() {
+  if (content_.size() < file_.size()) return WriteHeldBackThenCut();
+  if (content_.size() > file_.size()) {
+    EndOldDataBefore(file_.size() + 1);
+    SetSize(content_.size());
+    steps_->Sync();
+  }
+  Put(0, content_);
+}
+
+// Over a file longer than the new content: the content with its last byte
+// held back at the front, flushed; the file cut to the new length (the cut
+// zeroes only what lies past it), flushed; then that byte.
+void InPlaceFile::WriteHeldBackThenCut() {
+  Put(0, HeldBack());
+  steps_->Sync();
+  SetSize(content_.size());
+  steps_->Sync();
+  PutHeldBackByte();
+}
+
+// The new content as it goes in where the file is longer: its last byte (the
+// LF or the CR of its last line end) replaced by the mark, which ends the
+// data as that line end does; where it ends otherwise, the mark after it.
+std::string InPlaceFile::HeldBack() const {
+  std::string bytes = content_;
+  if (LastLineEnd(bytes) != std::string_view::npos) {
+    bytes.back() = kEndOfDataMark;
+  } else {
+    bytes += kEndOfDataMark;
+  }
+  return bytes;
+}
+
+// Once the file is the new content's length: the byte the mark stood for
+// (the only one that differs).
+void InPlaceFile::PutHeldBackByte() { Put(0, content_); }
+
+// Makes the old data end in a mark before `limit`: where they do not yet, the
+// mark takes the place of the CR that ends their last line (or, where they
+// end in no line end, goes after them, a byte more), and is flushed before
+// anything is written past them or the file grows. False, changing nothing,
+// where their last line ends at `limit` or past it.
+bool InPlaceFile::EndOldDataBefore(size_t limit) {
+  const size_t end = DataEnd(file_);
+  if (end < file_.size() && end < limit) return true;
+  const size_t line_end = LastLineEnd(std::string_view(file_).substr(0, end));
+  const size_t at = line_end != std::string_view::npos ? line_end : end;
+  if (at >= limit) return false;
+  Put(at, std::string_view(&kEndOfDataMark, 1));
+  steps_->Sync();
+  return true;
+}
+
+// Writes `bytes` at `offset` but for those the file holds there already: from
+// the first that differs to the last, in one write.
+void InPlaceFile::Put(size_t offset, std::string_view bytes) {
+  auto same = [&](size_t i) { return offset + i < file_.size() && file_[offset + i] == bytes[i]; };
+  size_t first = 0, last = bytes.size();
+  while (first < last && same(first)) ++first;
+  while (last > first && same(last - 1)) --last;
+  if (first == last) return;
+  MarkChanged(offset + first, offset + last);
+  if (file_.size() < offset + last) file_.resize(offset + last, '\0');
+  file_.replace(offset + first, last - first, bytes.substr(first, last - first));
+  steps_->WriteAt(bytes.data() + first, last - first, offset + first);
+}
+
+void InPlaceFile::SetSize(size_t size) {
+  if (size == file_.size()) return;
+  const bool longer = size > file_.size();
+  MarkChanged(size, file_.size());
+  file_.resize(size, '\0');
+  if (longer) {
+    steps_->Grow(size);
+  } else {
     steps_->Truncate(size);
   }
 }
 
-void InPlaceFile::WriteOnePageLessItsLastByte() {
-  std::string page = content_;
-  page.back() = kEndOfDataMark;
-  head_started_ = true;
-  steps_->WriteAt(page.data(), page.size(), 0);
-  steps_->Sync();
-  steps_->Truncate(page_size_);
-  steps_->WriteAt(&content_.back(), 1, page_size_ - 1);
+void InPlaceFile::MarkChanged(size_t from, size_t to) {
+  to = std::min(to, old_bytes_.size());
+  if (from >= to) return;
+  changed_from_ = std::min(changed_from_, from);
+  changed_to_ = std::max(changed_to_, to);
 }
 
-// Old data of exactly a page whose last line ends in CR LF read the same with
-// the mark in place of that LF, which makes them end within the first page.
-// Gives where they end then.
-size_t InPlaceFile::EndOldDataWithinFirstPage() {
-  if (!std::string_view(old_bytes_).substr(0, page_size_).ends_with("\r\n")) return page_size_;
-  head_started_ = true;
-  steps_->WriteAt(&kEndOfDataMark, 1, page_size_ - 1);
-  steps_->Sync();
-  return page_size_ - 1;
-}
-
-// The new content, with its mark, goes past the old bytes (and a mark that
-// ends the old data) at a multiple of the drop unit; dropping everything
-// before it leaves the file holding the new content, which the truncate
-// frees of its mark. False, with the file as it was, where the file system
-// cannot drop.
-bool InPlaceFile::WriteBehindThenDropFront(size_t old_end, size_t size) {
-  const uint64_t unit = steps_->DropUnit();
-  if (unit == 0) return false;
-  const uint64_t behind = (old_bytes_.size() / unit + 1) * unit;
-  const std::string marked = content_.substr(0, size) + kEndOfDataMark;
-  MarkOldEnd(old_end);
-  steps_->WriteAt(marked.data(), marked.size(), behind);
-  steps_->Sync();
-  head_started_ = true;  // a drop that fails midway leaves the front unknown
-  if (!steps_->DropFront(behind)) {
-    steps_->Truncate(old_bytes_.size());
-    return false;
-  }
-  steps_->Sync();
-  steps_->Truncate(size);
-  return true;
-}
-
-// A mark after the old data, where it has none yet, so that the file reads as
-// the old data whatever is then written past it.
-void InPlaceFile::MarkOldEnd(size_t old_end) {
-  if (old_end != old_bytes_.size()) return;
-  steps_->WriteAt(&kEndOfDataMark, 1, old_end);
-  steps_->Sync();
-}
-
-// Before the first page is written the file still reads as the old data, and
-// only what lies past its end is to be cut off.
+// The file is set to the old length first (while the new content has not
+// gone in, its bytes there lie behind the mark that ends the old data), then
+// every old byte a step began to change is written back: a step that failed
+// may have changed some of its bytes, or none.
 void InPlaceFile::Restore() {
   try {
-    if (head_started_) steps_->WriteAt(old_bytes_.data(), old_bytes_.size(), 0);
+    if (file_unknown_) MarkChanged(0, old_bytes_.size());
     steps_->Truncate(old_bytes_.size());
+    steps_->Sync();
+    if (changed_from_ < changed_to_) {
+      steps_->WriteAt(old_bytes_.data() + changed_from_, changed_to_ - changed_from_,
+                      changed_from_);
+    }
     steps_->Sync();
   } catch (const EInOutError&) {
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -23,6 +24,8 @@ class InPlaceSteps {
   virtual void Sync() = 0;
   // Cuts the file to `size` bytes.
   virtual void Truncate(uint64_t size) = 0;
+  // Makes the file `size` bytes long (longer than it is), the new bytes NUL.
+  virtual void Grow(uint64_t size) = 0;
   // The unit in which DropFront takes its lengths; 0 where it cannot.
   virtual uint64_t DropUnit() { return 0; }
   // Removes the first n bytes (a multiple of DropUnit, short of the end), the
@@ -31,15 +34,38 @@ class InPlaceSteps {
   // read as NUL until it is). False, changing nothing, where the file system
   // cannot.
   virtual bool DropFront(uint64_t /*n*/) { return false; }
+  // Whether a power cut leaves DropFront done or not done, never part done
+  // (ext4 drops in one journal transaction; XFS frees the range, moves the
+  // data and sets the size in transactions of their own).
+  virtual bool DropIsOneStepOnDisk() { return false; }
 };
 
 // A new content gathered in memory and written over the file at Commit,
 // whole, in steps ordered so that the file reads, by the text rules (nothing
 // after kEndOfDataMark is read), as its old data or its new data whenever the
-// process is killed, except where both exceed `page_size` bytes on a file
-// system that cannot drop a file's front: a write never stops inside a page
-// of the file when the process is killed, but may stop between two. The old
-// bytes are put back when a step fails.
+// process is killed (a write never stops inside a page of the file when the
+// process is killed, but may stop between two) or the power is cut (every
+// step before a flush is on disk after it; between two flushes a page is
+// written whole or not at all, and the size and the map of the file's blocks
+// change in the order they were changed, before or after the pages), except:
+// - where both exceed `page_size` bytes on a file system that cannot drop a
+//   file's front: one write of the new content's changed pages over the old
+//   ones, which a kill or a power cut may leave part done;
+// - where a drop frees the front before it moves the data, as steps of its
+//   own (XFS): a power cut between them leaves the new content behind NUL
+//   bytes;
+// - where the old data end neither in CR nor in the mark (no line end after
+//   their last line, which this program never writes) and the new content
+//   is longer: a mark after them makes the file a byte longer, and a power
+//   cut may leave that length without the byte;
+// - where the new content does not end in CR (a last line without its line
+//   end) and is shorter: it is followed by a mark until the file is cut to
+//   its length, and that cut zeroes the mark.
+// Pages whose bytes do not change are not written. Where the drop is one step
+// on disk, it is taken whenever the first page would change in more than one
+// 512-byte sector, so that a drive that writes only its sectors whole cannot
+// tear the file either; elsewhere such a drive can tear that one write of the
+// first page. The old bytes are put back when a step fails.
 class InPlaceFile : public WritableFile {
  public:
   InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes, size_t page_size);
@@ -50,18 +76,29 @@ class InPlaceFile : public WritableFile {
 
  private:
   void WriteOver();
-  void WriteOnePageLessItsLastByte();
-  size_t EndOldDataWithinFirstPage();
-  bool WriteBehindThenDropFront(size_t old_end, size_t size);
-  void MarkOldEnd(size_t old_end);
+  bool FrontChangesInOneSector() const;
+  void WriteWithinFirstPage();
+  bool WriteBehindThenDropFront();
+  void WriteOverTheFront();
+  void WriteHeldBackThenCut();
+  std::string HeldBack() const;
+  void PutHeldBackByte();
+  bool EndOldDataBefore(size_t limit);
+  void Put(size_t offset, std::string_view bytes);
+  void SetSize(size_t size);
+  void MarkChanged(size_t from, size_t to);
   void Restore();
 
   std::unique_ptr<InPlaceSteps> steps_;
   std::string old_bytes_;
   size_t page_size_;
   std::string content_;
+  std::string file_;  // what the file holds, by the steps taken
+  // The old bytes that a step began to change, as one range.
+  size_t changed_from_ = SIZE_MAX;
+  size_t changed_to_ = 0;
   bool started_ = false;       // Commit has begun to change the file
-  bool head_started_ = false;  // the write at offset 0 has begun
+  bool file_unknown_ = false;  // a failed drop left the file's bytes unknown
   bool committed_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -129,6 +130,17 @@ class PosixInPlaceSteps : public InPlaceSteps {
   void Truncate(uint64_t size) override {
     if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) RaiseErrno(errno);
   }
+  // The new bytes' space is taken at once where the file system can, so
+  // that a full disk refuses the save here, before the new list goes in.
+  void Grow(uint64_t size) override {
+    int result;
+    do {
+      result = ::fallocate(fd_.get(), 0, 0, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) RaiseErrno(errno);
+    Truncate(size);
+  }
   // ext4 and XFS collapse a range of whole blocks; tmpfs, btrfs and others
   // cannot. Asked with a length no file system takes: one that can collapse
   // refuses the length (EINVAL), one that cannot the operation.
@@ -144,6 +156,12 @@ class PosixInPlaceSteps : public InPlaceSteps {
     }
     if (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS) return false;
     RaiseErrno(errno);
+  }
+  // ext4 collapses a range in one journal transaction.
+  bool DropIsOneStepOnDisk() override {
+    constexpr long kExt4Magic = 0xEF53;
+    struct statfs fs;
+    return ::fstatfs(fd_.get(), &fs) == 0 && static_cast<long>(fs.f_type) == kExt4Magic;
   }
 
  private:

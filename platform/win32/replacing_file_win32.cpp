@@ -44,6 +44,8 @@ class Win32InPlaceSteps : public InPlaceSteps {
     MoveTo(size);
     if (!SetEndOfFile(file_.get())) RaiseLastError();
   }
+  // The end of the file set further out, its new bytes read as NUL.
+  void Grow(uint64_t size) override { Truncate(size); }
 
  private:
   void MoveTo(uint64_t offset) {

@@ -6,9 +6,13 @@
 // (only what was flushed). Every road is taken: in place on a file system
 // that drops a file's front in one step, one that moves the data first and
 // sets the size after, one that cannot; and the rename, done or refused.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -26,6 +30,8 @@ using mountlist_test::CutFolder;
 using mountlist_test::CuttingInPlaceSteps;
 using mountlist_test::CuttingRenamingSteps;
 using mountlist_test::Drop;
+using mountlist_test::Persistence;
+using mountlist_test::PowerCutStates;
 using mountlist_test::SaveCut;
 using mountlist_test::StepBudget;
 
@@ -118,15 +124,44 @@ std::vector<std::string> NewFiles() {
   return files;
 }
 
+// A mount file of `count` names of `length` letters and their number, as
+// mod managers' folders hold them.
+std::string NamesFile(int count, size_t length, char letter) {
+  std::string bytes = std::to_string(count) + "\r\n";
+  for (int i = 0; i < count; ++i)
+    bytes += std::string(length, letter) + std::to_string(i) + ".kel\r\n";
+  return bytes;
+}
+
+struct PowerCutList {
+  const char* what;
+  std::string bytes;
+};
+
+// The lists of the power cuts, with real pages of 4,096 bytes.
+std::vector<PowerCutList> PowerCutLists(char letter) {
+  return {{"3 names", NamesFile(3, 20, letter)},
+          {"a sector", MountFileOfSize(512, letter)},
+          {"a page", MountFileOfSize(4096, letter)},
+          {"a page and a byte", MountFileOfSize(4097, letter)},
+          {"two pages", MountFileOfSize(8192, letter)},
+          {"1,000 names", NamesFile(1000, 60, letter)},
+          {"1,200 names", NamesFile(1200, 60, letter)}};
+}
+
+constexpr size_t kDiskPage = 4096;
+
 // The length of the data a reader takes from `bytes`: up to the first mark.
 size_t DataLength(const std::string& bytes) {
   return std::min(bytes.find(platform::kEndOfDataMark), bytes.size());
 }
 
-// Where a tear cannot be ruled out: both the old data and the new content
-// exceed a page, and the file system cannot drop a file's front.
-bool MayTear(const std::string& old_bytes, const std::string& new_bytes, Drop drop) {
-  return drop == Drop::kCannot && DataLength(old_bytes) > kPage && new_bytes.size() > kPage;
+// Where a tear cannot be ruled out: the old data's last line end (the CR of
+// their last CR LF) lies past the first page, the new content exceeds a page,
+// and the file system cannot drop a file's front.
+bool MayTear(const std::string& old_bytes, const std::string& new_bytes, Drop drop,
+             size_t page = kPage) {
+  return drop == Drop::kCannot && DataLength(old_bytes) > page + 1 && new_bytes.size() > page;
 }
 
 struct Tally {
@@ -145,14 +180,15 @@ void Check(const std::string& what, const std::string& bytes, const std::string&
 
 // Saves `new_bytes` over `old_bytes` in place, cut after 0, 1, 2... steps
 // until the save runs to its end.
-Tally CutInPlaceSaves(const std::string& old_bytes, const std::string& new_bytes, Drop drop) {
+Tally CutInPlaceSaves(const std::string& old_bytes, const std::string& new_bytes, Drop drop,
+                      size_t page = kPage) {
   Tally tally;
   for (int steps = 0;; ++steps) {
-    CutFile file{old_bytes, old_bytes};
+    CutFile file{old_bytes, old_bytes, {}};
     StepBudget budget(steps);
     {
       platform::InPlaceFile in_place(
-          std::make_unique<CuttingInPlaceSteps>(file, budget, kPage, drop), old_bytes, kPage);
+          std::make_unique<CuttingInPlaceSteps>(file, budget, page, drop), old_bytes, page);
       in_place.Write(new_bytes.data(), new_bytes.size());
       try {
         in_place.Commit();
@@ -197,10 +233,232 @@ TEST(CutSaveTest, InPlaceReadsAsTheOldListOrTheNewOneAfterEveryStep) {
         }
       }
     }
+    // And the power cuts' lists, at the real page size.
+    for (const PowerCutList& old_list : PowerCutLists('o')) {
+      for (const PowerCutList& new_list : PowerCutLists('n')) {
+        const Tally tally = CutInPlaceSaves(old_list.bytes, new_list.bytes, road.drop, kDiskPage);
+        const std::string what = std::string(road.what) + ", " + old_list.what + " -> " +
+                                 new_list.what + " at " + std::to_string(kDiskPage);
+        if (MayTear(old_list.bytes, new_list.bytes, road.drop, kDiskPage)) {
+          torn_where_admitted += tally.torn;
+        } else {
+          EXPECT_EQ(tally.torn, 0) << what << ", " << tally.first_torn;
+        }
+      }
+    }
   }
   // Said so in the README: there, one write of several pages can stop
   // between two; and the double shows it.
   EXPECT_GT(torn_where_admitted, 0);
+}
+
+struct PowerCutCount {
+  int states = 0;
+  int bad = 0;
+  int front_freed = 0;  // bad: the new list behind NUL bytes at the front of its count line
+  std::string first_bad;
+};
+
+// Steps on a file system that says it drops a front, then refuses to.
+class DropRefused : public CuttingInPlaceSteps {
+ public:
+  DropRefused(CutFile& file, StepBudget& budget)
+      : CuttingInPlaceSteps(file, budget, kDiskPage, Drop::kCannot) {}
+  uint64_t DropUnit() override { return kDiskPage; }
+  bool DropFront(uint64_t) override { return false; }
+  bool DropIsOneStepOnDisk() override { return true; }
+};
+
+// Every state a power cut may leave while `new_bytes` are saved in place
+// over `old_bytes`, read by the mount file's rules; where `drop_refused`, on
+// DropRefused.
+PowerCutCount PowerCuts(const std::string& old_bytes, const std::string& new_bytes,
+                        Persistence persistence, Drop drop, bool drop_refused = false) {
+  CutFile file{old_bytes, old_bytes, {}};
+  StepBudget budget(-1);
+  {
+    std::unique_ptr<platform::InPlaceSteps> steps;
+    if (drop_refused) {
+      steps = std::make_unique<DropRefused>(file, budget);
+    } else {
+      steps = std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop);
+    }
+    platform::InPlaceFile in_place(std::move(steps), old_bytes, kDiskPage);
+    in_place.Write(new_bytes.data(), new_bytes.size());
+    in_place.Commit();
+  }
+  EXPECT_EQ(file.now, new_bytes) << "the save's end";
+  const std::string old_read = ReadAsTheBuildDoes(old_bytes);
+  const std::string new_read = ReadAsTheBuildDoes(new_bytes);
+  PowerCutCount count;
+  PowerCutStates(old_bytes, file.changes, persistence, drop, [&](const std::string& bytes) {
+    ++count.states;
+    const std::string read = ReadAsTheBuildDoes(bytes);
+    if (read == old_read || read == new_read) return;
+    ++count.bad;
+    const size_t nul_run = bytes.find_first_not_of('\0');
+    if (nul_run > 0 && nul_run != std::string::npos &&
+        ReadAsTheBuildDoes(bytes.substr(nul_run)) == new_read) {
+      ++count.front_freed;
+    }
+    if (count.first_bad.empty()) {
+      count.first_bad =
+          "reads \"" + read.substr(0, 120) + "\"..., " + std::to_string(bytes.size()) + " bytes";
+    }
+  });
+  return count;
+}
+
+// Power cuts on the in-place road, with every list of PowerCutLists over
+// every other: on ext4 every state reads as the old list or the new one,
+// under each model, torn sectors included; on XFS (pages whole) too, but for
+// XFS's freed front; where no front can be dropped (pages whole), where the
+// old data end within the first page or the new list fits in it. Torn
+// sectors elsewhere are counted. KELINI_POWER_CUT_TABLE=1 prints every
+// case's counts.
+TEST(CutSaveTest, InPlaceReadsAsTheOldListOrTheNewOneAfterAPowerCut) {
+  struct Road {
+    const char* what;
+    Drop drop;
+  };
+  struct Model {
+    const char* what;
+    Persistence persistence;
+  };
+  const bool print_cases = std::getenv("KELINI_POWER_CUT_TABLE") != nullptr;
+  const std::vector<PowerCutList> olds = PowerCutLists('o'), news = PowerCutLists('n');
+  int torn_where_admitted = 0, torn_sectors = 0;
+  for (const Road& road : {Road{"ext4", Drop::kInOneStep}, Road{"XFS", Drop::kThenResize},
+                           Road{"no drop", Drop::kCannot}}) {
+    for (const Model& model :
+         {Model{"ordered-4k", Persistence::kOrdered4k}, Model{"weak-4k", Persistence::kWeak4k},
+          Model{"weak-512", Persistence::kWeak512}}) {
+      int states = 0, bad = 0, bad_cases = 0, freed = 0;
+      for (const PowerCutList& old_list : olds) {
+        for (const PowerCutList& new_list : news) {
+          const PowerCutCount count =
+              PowerCuts(old_list.bytes, new_list.bytes, model.persistence, road.drop);
+          const std::string what = std::string(road.what) + ", " + model.what + ", " +
+                                   old_list.what + " -> " + new_list.what;
+          if (print_cases) {
+            std::printf("%-8s %-10s %-18s -> %-18s %6d states %6d bad\n", road.what, model.what,
+                        old_list.what, new_list.what, count.states, count.bad);
+          }
+          states += count.states;
+          bad += count.bad;
+          freed += count.front_freed;
+          bad_cases += count.bad > 0;
+          if (model.persistence == Persistence::kWeak512 && road.drop != Drop::kInOneStep) {
+            torn_sectors += count.bad;
+          } else if (road.drop == Drop::kCannot &&
+                     MayTear(old_list.bytes, new_list.bytes, Drop::kCannot, kDiskPage)) {
+            torn_where_admitted += count.bad;
+          } else if (road.drop == Drop::kThenResize) {
+            EXPECT_EQ(count.bad, count.front_freed) << what << ", " << count.first_bad;
+          } else {
+            EXPECT_EQ(count.bad, 0) << what << ", " << count.first_bad;
+          }
+        }
+      }
+      std::printf(
+          "%-8s %-10s %7d states, %6d bad (%d of them the freed front) in %2d of %zu cases\n",
+          road.what, model.what, states, bad, freed, bad_cases, olds.size() * news.size());
+    }
+  }
+  // Said so in the README: without a drop, two lists larger than a page can
+  // tear, and so can torn sectors.
+  EXPECT_GT(torn_where_admitted, 0);
+  EXPECT_GT(torn_sectors, 0);
+}
+
+// A file system that refuses the drop once the new list lies behind the old
+// one: the save goes on by the road without a drop, as whole as that road.
+TEST(CutSaveTest, InPlaceSaveGoesOnWhereTheDropIsRefused) {
+  for (const PowerCutList& old_list : PowerCutLists('o')) {
+    for (const PowerCutList& new_list : PowerCutLists('n')) {
+      const PowerCutCount count = PowerCuts(old_list.bytes, new_list.bytes, Persistence::kWeak4k,
+                                            Drop::kCannot, /*drop_refused=*/true);
+      if (MayTear(old_list.bytes, new_list.bytes, Drop::kCannot, kDiskPage)) continue;
+      EXPECT_EQ(count.bad, 0) << old_list.what << " -> " << new_list.what << ", "
+                              << count.first_bad;
+    }
+  }
+}
+
+// A step that fails, whichever it is, leaves the old bytes: the save puts
+// them back.
+TEST(CutSaveTest, InPlaceSaveWhoseStepFailsLeavesTheOldBytes) {
+  for (Drop drop : {Drop::kInOneStep, Drop::kThenResize, Drop::kCannot}) {
+    for (const PowerCutList& old_list : PowerCutLists('o')) {
+      for (const PowerCutList& new_list : PowerCutLists('n')) {
+        for (int steps = 0;; ++steps) {
+          CutFile file{old_list.bytes, old_list.bytes, {}};
+          StepBudget budget(steps, /*fails=*/true);
+          bool failed = false;
+          {
+            platform::InPlaceFile in_place(
+                std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop),
+                old_list.bytes, kDiskPage);
+            in_place.Write(new_list.bytes.data(), new_list.bytes.size());
+            try {
+              in_place.Commit();
+            } catch (const platform::EInOutError&) {
+              failed = true;
+            }
+          }
+          if (!failed) {
+            EXPECT_EQ(file.now, new_list.bytes);
+            break;
+          }
+          ASSERT_EQ(file.now, old_list.bytes)
+              << old_list.what << " -> " << new_list.what << ", step " << steps << " failed";
+        }
+      }
+    }
+  }
+}
+
+// Only the bytes that change are written: none for the same list, one run
+// for one changed name.
+TEST(CutSaveTest, InPlaceWritesOnlyTheBytesThatChange) {
+  const std::string old_bytes = NamesFile(1000, 60, 'o');
+  std::string changed = old_bytes;
+  const size_t name_at = changed.find("o500.kel");
+  changed.replace(name_at, 4, "m500");
+  for (const std::string& same : {MountFileOfSize(kDiskPage + 1, 'o'), old_bytes}) {
+    CutFile file{same, same, {}};
+    StepBudget budget(-1);
+    platform::InPlaceFile in_place(
+        std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, Drop::kInOneStep), same,
+        kDiskPage);
+    in_place.Write(same.data(), same.size());
+    in_place.Commit();
+    for (const mountlist_test::FileChange& change : file.changes) {
+      EXPECT_EQ(change.kind, mountlist_test::FileChange::kFlush) << same.size() << " bytes";
+    }
+  }
+  for (const std::string& new_bytes : {old_bytes, changed}) {
+    CutFile file{old_bytes, old_bytes, {}};
+    StepBudget budget(-1);
+    platform::InPlaceFile in_place(
+        std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, Drop::kCannot), old_bytes,
+        kDiskPage);
+    in_place.Write(new_bytes.data(), new_bytes.size());
+    in_place.Commit();
+    EXPECT_EQ(file.now, new_bytes);
+    std::vector<std::pair<uint64_t, std::string>> writes;
+    for (const mountlist_test::FileChange& change : file.changes) {
+      if (change.kind == mountlist_test::FileChange::kWrite)
+        writes.push_back({change.at, change.bytes});
+    }
+    if (new_bytes == old_bytes) {
+      EXPECT_TRUE(writes.empty());
+    } else {
+      ASSERT_EQ(writes.size(), 1u);
+      EXPECT_EQ(writes[0].first, name_at);
+      EXPECT_EQ(writes[0].second, "m");
+    }
+  }
 }
 
 // The rename road, cut after each step; where the rename is refused, the
@@ -209,7 +467,7 @@ Tally CutRenamingSaves(const std::string& old_bytes, const std::string& new_byte
   Tally tally;
   for (int steps = 0;; ++steps) {
     CutFolder folder;
-    folder.file = CutFile{old_bytes, old_bytes};
+    folder.file = CutFile{old_bytes, old_bytes, {}};
     StepBudget budget(steps);
     {
       platform::RenamingFile renaming(
@@ -262,7 +520,7 @@ TEST(CutSaveTest, AFailedFlushOfTheFolderAfterTheRenameIsNoFailedSave) {
     void SyncFolder() override { throw platform::EInOutError(platform::kIoDevice); }
   };
   CutFolder folder;
-  folder.file = CutFile{"1\r\nold.kel\r\n", "1\r\nold.kel\r\n"};
+  folder.file = CutFile{"1\r\nold.kel\r\n", "1\r\nold.kel\r\n", {}};
   StepBudget budget(-1);
   platform::RenamingFile renaming(std::make_unique<FolderFlushFails>(folder, budget, kPage, false));
   renaming.Write("0\r\n", 3);
