@@ -810,6 +810,37 @@ TEST_F(MountFileFaultsTest, AMountFileSwappedWithAnotherFileDuringSavesIsNeverTo
   }
 }
 
+// The name given to another file between the save's start and its writing:
+// the save writes neither file and says so ("I/O error 32"), on either road
+// (in place for a file with a second name).
+TEST_F(MountFileFaultsTest, ANameGivenToAnotherFileBeforeTheWriteGetsNothingWritten) {
+  const std::string theirs = "1\r\ntheirs.kel\r\n";
+  for (bool linked : {false, true}) {
+    std::filesystem::remove_all("mods");
+    ::unlink("kel.ini");
+    ASSERT_EQ(::mkdir("mods", 0755), 0);
+    WriteBytes("kel.ini", kOldBytes);
+    if (linked) {
+      ASSERT_EQ(::link("kel.ini", "mods/kel.ini"), 0);
+    }
+    WriteBytes("other.ini", theirs);
+    MountFileWriter writer;
+    writer.Open();
+    writer.WriteNumberLine(1);
+    writer.WriteTextLine("new.kel");
+    if (::syscall(SYS_renameat2, AT_FDCWD, "kel.ini", AT_FDCWD, "other.ini", RENAME_EXCHANGE) !=
+        0) {
+      GTEST_SKIP() << "this file system cannot exchange names";
+    }
+    std::string message;
+    EXPECT_EQ(CodeRaisedBy([&] { writer.Close(); }, &message), kSharingViolation) << linked;
+    EXPECT_EQ(message, "I/O error 32") << linked;
+    EXPECT_EQ(ReadBytes("kel.ini"), theirs) << linked;
+    EXPECT_EQ(ReadBytes("other.ini"), kOldBytes) << linked;
+    EXPECT_EQ(ListFolder(), "kel.ini mods other.ini") << linked;
+  }
+}
+
 // A kel.ini link to a file whose name leaves no room beside it for the
 // temporary name (which adds 18 bytes to it; a name holds 255) is saved in
 // place, and a missing target of that name is created.
