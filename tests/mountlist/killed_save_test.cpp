@@ -188,15 +188,19 @@ std::vector<Case> Cases() {
           {"two large lists", large, larger, true}};
 }
 
-// Whether the README calls the in-place road whole on the current
-// directory's file system where both lists exceed a page: on those that drop
-// a file's front in one step (ext4, XFS).
-bool InPlaceWholeForLargeLists() {
+// Whether the README calls the in-place road whole for case `c` on the
+// current directory's file system: for every case on those that drop a
+// file's front in one step (ext4, XFS); for none on btrfs, where a kill
+// during a write that makes the file longer was seen to leave the longer
+// size with NUL bytes in place of the data; elsewhere where either list
+// fits in a page.
+bool InPlaceWhole(const Case& c) {
   struct statfs fs;
   if (::statfs(".", &fs) != 0) return false;
-  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342;
+  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E;
   const unsigned long type = static_cast<unsigned long>(fs.f_type);
-  return type == kExt4 || type == kXfs;
+  if (type == kExt4 || type == kXfs) return true;
+  return type != kBtrfs && !c.both_large;
 }
 
 // Kills saves of every case on one road in the current directory: renamed,
@@ -228,7 +232,7 @@ void KillEveryCase(const std::string& where, bool in_place) {
       }
     }
     EXPECT_EQ(ReadNames(), c.a) << where << ", " << c.what;
-    if (!in_place || !c.both_large || InPlaceWholeForLargeLists()) {
+    if (!in_place || InPlaceWhole(c)) {
       EXPECT_EQ(outcome.torn, 0) << where << ", " << road << ", " << c.what;
     }
     if (in_place) {
