@@ -14,8 +14,11 @@ namespace platform::posix {
 
 // FileSystem::OpenForReplacing on POSIX systems, for `name` relative to
 // `current_directory` (the game folder, which the save never leaves).
+// `in_place_asked`: a test's request for the in-place road wherever the file
+// exists and may be written, for file systems that give no other way to it.
 std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
-                                              const std::string& current_directory);
+                                              const std::string& current_directory,
+                                              bool in_place_asked = false);
 
 }  // namespace platform::posix
 
