@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "assets/assets.h"
+#include "platform/end_request.h"
 #include "platform/process_heap.h"
 #include "toolkit/application.h"
 #include "toolkit/backends/default_backend.h"
@@ -17,6 +18,9 @@
 #include "ui/kel2.h"
 
 int main() {
+  // First: from here a request to end the program ends it with exit code 0,
+  // whatever the start is doing.
+  platform::TakeEndRequests();
   platform::ReturnLargeBlocksWhenFreed();
   std::unique_ptr<toolkit::Backend> backend;
   std::unique_ptr<toolkit::FontEngine> fonts;

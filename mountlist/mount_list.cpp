@@ -93,9 +93,6 @@ void MountFileRead::RaiseIfFailed() const {
 void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
                     MountFileRead& read, platform::FileSystem& fs) {
   if (loaded == 1) return;
-  // The build reads and writes nothing: a request to end the program may end
-  // it at once, also while a read or the folder's scan waits.
-  platform::EndRequestsEndAtOnce end_requests;
   MountFileReader reader(fs);
   try {
     reader.Open();
@@ -169,6 +166,9 @@ void SaveMountList(const MountList& list, const MountFileRead& read, platform::F
 }
 
 void SaveMountList(const MountList& list, platform::FileSystem& fs) {
+  // A request to end the program waits for the save's end: cut midway, a
+  // save written in place could leave the mount file half old, half new.
+  platform::EndRequestsWait end_requests;
   int checked = CountChecked(list);
   MountFileWriter writer(fs);
   writer.Open();

@@ -1,30 +1,35 @@
 // SPDX-License-Identifier: MIT
-// Requests from outside to end the program (on POSIX the signals SIGTERM,
-// SIGINT and SIGHUP) during steps that write nothing.
+// Requests from outside to end the program: on POSIX the signals SIGTERM,
+// SIGINT and SIGHUP.
 #ifndef KELINI_PLATFORM_END_REQUEST_H_
 #define KELINI_PLATFORM_END_REQUEST_H_
 
-#include <memory>
-
 namespace platform {
 
-// While one lives, on the thread that made it, a request to end the program
-// ends the process at once with exit code 0, also one that came before and
-// waits, and also inside a read that waits for ever. Only for steps that
-// write nothing, which an end midway cannot leave half done. A request the
-// program's launcher left ignored stays ignored. When it is destroyed, what
-// was arranged for such requests before is back. Where the system sends the
-// program no such requests, it does nothing.
-class EndRequestsEndAtOnce {
- public:
-  EndRequestsEndAtOnce();
-  ~EndRequestsEndAtOnce();
-  EndRequestsEndAtOnce(const EndRequestsEndAtOnce&) = delete;
-  EndRequestsEndAtOnce& operator=(const EndRequestsEndAtOnce&) = delete;
+// Takes charge of the requests to end the program for the rest of the
+// process: from this call on, a request ends the process at once with exit
+// code 0, also one that came before and waits. They are taken by a thread of
+// their own that never touches a file, so a request ends the program also
+// while its other threads wait inside a read that never returns (every wait
+// the system lets a kill end; a request the system waits on without end, as
+// a network file system's may, holds the process until it is answered). A
+// request the program's launcher left ignored stays ignored. Call it first
+// in the program, before any other thread is started: every thread started
+// after it leaves the requests to that thread. Calls after the first do
+// nothing. Where the system sends the program no such requests, it does
+// nothing.
+void TakeEndRequests();
 
- private:
-  struct Saved;
-  std::unique_ptr<Saved> saved_;
+// While one lives, a request to end the program waits; when the last one is
+// destroyed, a request that came meanwhile ends the process with exit code 0.
+// For the steps that write a file, which an end midway could leave half
+// written. Where TakeEndRequests was not called, it does nothing.
+class EndRequestsWait {
+ public:
+  EndRequestsWait();
+  ~EndRequestsWait();
+  EndRequestsWait(const EndRequestsWait&) = delete;
+  EndRequestsWait& operator=(const EndRequestsWait&) = delete;
 };
 
 }  // namespace platform

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-struct EndRequestsEndAtOnce::Saved {};
+void TakeEndRequests() {}
 
-EndRequestsEndAtOnce::EndRequestsEndAtOnce() = default;
-EndRequestsEndAtOnce::~EndRequestsEndAtOnce() = default;
+EndRequestsWait::EndRequestsWait() = default;
+EndRequestsWait::~EndRequestsWait() = default;
 
 }  // namespace platform

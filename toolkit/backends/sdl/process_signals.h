@@ -14,7 +14,9 @@ namespace toolkit {
 // wait (ppoll), so one that comes while the program is busy stays pending
 // until it is taken here. A signal the launcher left ignored stays ignored.
 // Blocked from construction to the end of the process, so that one arriving
-// during shutdown does not end the program with another code.
+// during shutdown does not end the program with another code. A program that
+// took them itself (platform::TakeEndRequests) ends on one that comes outside
+// this wait there, at once, and on one inside it here, through the loop.
 class SignalGate {
  public:
   SignalGate();
