@@ -40,7 +40,8 @@ mime=$prefix/share/mime
 hicolor=$prefix/share/icons/hicolor
 
 # The install's record: "dir P" for each folder it made, "cache P" for each
-# desktop cache that was not there before it, "file P" for each file.
+# desktop cache that was not there before it, "mime-folder P" for each
+# folder of a MIME database that was, "file P" for each file.
 record=()
 [ -f "$manifest" ] && mapfile -t record <"$manifest"
 # (A loop, not printf | grep -q: under pipefail grep's early exit can end
@@ -59,6 +60,15 @@ refresh_caches() {
     if command -v update-mime-database >/dev/null; then update-mime-database "$mime"; fi
   elif [ "$1" = uninstall ] && [ -d "$mime" ] && recorded 'cache share/mime'; then
     find "$mime" -mindepth 1 -maxdepth 1 ! -name packages -exec rm -rf {} +
+  fi
+  # In a MIME database of the home's own, the folder of the type's media
+  # (text/) that the install's update made and the uninstall's emptied.
+  if [ "$1" = uninstall ] && [ -d "$mime" ] && ! recorded 'cache share/mime'; then
+    local folder
+    for folder in "$mime"/*/; do
+      folder=${folder%/}
+      recorded "mime-folder ${folder#"$prefix/"}" || rmdir -- "$folder" 2>/dev/null || true
+    done
   fi
   if [ "$1" = uninstall ] && recorded 'cache share/applications/mimeinfo.cache'; then
     rm -f -- "$applications/mimeinfo.cache"
@@ -90,6 +100,30 @@ fi
 
 [ -x "$here/bin/kelini" ] && [ -x "$here/bin/kelini-open" ] ||
   { say "install.sh: run it from the unpacked folder that holds bin/kelini" >&2; exit 1; }
+
+# The shared libraries the program needs, as the system's loader finds them
+# (ldd): where one is missing the program could not start, so nothing is
+# installed and the packages that bring them are named. (A program ldd does
+# not take for one of this system's is left to the loader.)
+package_of() {  # the packages of library $1 on Debian | Fedora | Arch, SteamOS | openSUSE
+  case $1 in
+    libSDL2-2.0.so.*) echo "libsdl2-2.0-0 | SDL2 | sdl2 | libSDL2-2_0-0" ;;
+    libfreetype.so.*) echo "libfreetype6 | freetype | freetype2 | libfreetype6" ;;
+    libX11.so.*) echo "libx11-6 | libX11 | libx11 | libX11-6" ;;
+    libfontconfig.so.*) echo "libfontconfig1 | fontconfig | fontconfig | libfontconfig1" ;;
+    *) echo "the package that holds $1" ;;
+  esac
+}
+if command -v ldd >/dev/null && linked=$(ldd "$here/bin/kelini" 2>/dev/null); then
+  missing=$(sed -n 's/^[[:space:]]*\([^[:space:]]*\) => not found.*/\1/p' <<<"$linked")
+  if [ -n "$missing" ]; then
+    say "install.sh: Kel Ini Manager cannot start here: the system lacks these libraries." >&2
+    while IFS= read -r library; do say "  $library: install $(package_of "$library")" >&2; done <<<"$missing"
+    say "(the package names on Debian, Ubuntu, Linux Mint | Fedora | Arch, SteamOS | openSUSE)" >&2
+    say "Nothing was installed." >&2
+    exit 1
+  fi
+fi
 
 # The launcher's path as each format's Exec line reads it: a desktop entry
 # (also Dolphin's service menus) quotes by its own rules, Nemo as a shell.
@@ -126,6 +160,10 @@ point_at_launcher() {
 if [ ${#record[@]} -eq 0 ]; then
   [ -d "$prefix" ] || record+=("dir .")
   [ -f "$mime/mime.cache" ] || record+=("cache share/mime")
+  if [ -d "$mime" ]; then
+    while IFS= read -r -d '' folder; do record+=("mime-folder ${folder#"$prefix/"}"); done < \
+      <(find "$mime" -mindepth 1 -maxdepth 1 -type d -print0 | sort -z)
+  fi
   [ -f "$applications/mimeinfo.cache" ] || record+=("cache share/applications/mimeinfo.cache")
 fi
 mkdir -- "$prefix" 2>/dev/null || [ -d "$prefix" ] || { say "install.sh: cannot make $prefix" >&2; exit 1; }
@@ -140,13 +178,14 @@ while IFS= read -r -d '' path; do
   path=${path#./}
   made_dir "${path%/*}"
   case $path in
-    share/applications/*.desktop | share/kio/servicemenus/*.desktop | share/nemo/actions/*)
+    share/applications/*.desktop | share/kio/servicemenus/*.desktop | \
+      share/kservices5/ServiceMenus/*.desktop | share/nemo/actions/*)
       point_at_launcher "$here/$path" >"$prefix/$path" ;;
     *) cp -- "$here/$path" "$prefix/$path" ;;
   esac
   # Dolphin runs service menus in a user's own folders only when executable.
   case $path in
-    bin/* | share/kio/servicemenus/*) chmod 755 -- "$prefix/$path" ;;
+    bin/* | share/kio/servicemenus/* | share/kservices5/ServiceMenus/*) chmod 755 -- "$prefix/$path" ;;
     *) chmod 644 -- "$prefix/$path" ;;
   esac
   recorded "file $path" || record+=("file $path")

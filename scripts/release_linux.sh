@@ -14,6 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
+# The same bytes whatever the builder's umask, time zone and locale.
+umask 022
+export TZ=UTC LC_ALL=C.UTF-8
 
 bash scripts/setup.sh release-system
 # The last commit's time; in an unpacked source archive (no git), its files'
@@ -36,4 +39,5 @@ bash scripts/debian_system.sh run bullseye-build bash -c '
   trap "rm -rf $unpacked" EXIT
   tar -xzf "$tarball" -C "$unpacked"
   tar -C "$unpacked" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
-    --numeric-owner --format=gnu -cf - $(ls -A "$unpacked") | gzip -9n >"$tarball"' sh "$build"
+    --numeric-owner --mode=u+rwX,go+rX,go-w --format=gnu -cf - $(ls -A "$unpacked") |
+    gzip -9n >"$tarball"' sh "$build"

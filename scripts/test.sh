@@ -8,12 +8,16 @@
 # of every test that needs no display in Debian 13 (build-trixie/), the
 # release package built in Debian 11 (build-release/), installed in Debian 11,
 # 12 and 13 and run there through the end-to-end tests. Every build but the
-# release package's treats warnings as errors. Ends with one line
-# "N passed, N failed".
+# release package's treats warnings as errors. Here every test must run: a
+# test that would skip for want of a program or a font (as in a packager's
+# bare build system) fails instead (KELINI_REQUIRE_ALL_TESTS), and any test
+# CTest still reports skipped counts as failed too. Ends with one line
+# "N passed, N failed, N skipped".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
+export KELINI_REQUIRE_ALL_TESTS=1
 
 bash scripts/setup.sh test || exit 1
 # The Debian systems are fetched (or checked) while the first build
@@ -32,16 +36,22 @@ wait_for_systems() {
 
 passed=0
 failed=0
+skipped=0
 # Adds the counts of the last CTest summary in log $1. A run that ended
 # badly ($2 non-zero) without a failing test in it counts as one failure.
+# CTest counts a skipped test among the passed ones and lists it as
+# "(Skipped)": here it is counted apart, and as a failure.
 add_counts() {
-  local log=$1 status=$2 line total bad=0
+  local log=$1 status=$2 line total bad=0 skips
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -n "$line" ]; then
     total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-    passed=$((passed + total - bad))
-    failed=$((failed + bad))
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+    passed=$((passed + total - bad - skips))
+    failed=$((failed + bad + skips))
+    skipped=$((skipped + skips))
+    [ "$skips" -eq 0 ] || echo "FAILED: $skips tests skipped, which must run here"
   fi
   if [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
 }
@@ -127,5 +137,5 @@ else
 fi
 
 echo
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

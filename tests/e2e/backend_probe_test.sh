@@ -5,6 +5,7 @@
 # the focus, and the three ways a session ends with exit code 0.
 # backend_probe_test.sh PROBE {input|close|terminate|display-lost}
 source "$(dirname "$0")/lib.sh"
+e2e_need_display
 
 probe=$1
 case_name=$2

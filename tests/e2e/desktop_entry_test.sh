@@ -10,13 +10,16 @@
 #           were, with a file manager installed and without;
 #   launch: a game folder's kel.ini double-clicked (`gio open`, and
 #           xdg-utils' own opener), and the folder's "Open with Kel Ini
-#           Manager" as Dolphin and Nemo expand their Exec lines, and a
+#           Manager" as Dolphin (both service menus) and Nemo (4, and 5
+#           and 6) expand their Exec lines, and a
 #           file:// URI: each starts the installed program with the game
 #           folder current and its list shown; a tick by keys and the save
 #           put them in that folder's kel.ini.
 # desktop_entry_test.sh BUILD_DIR SKIN_LAYOUT files|launch
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
+e2e_need desktop-file-validate update-desktop-database update-mime-database gio xdg-mime xdg-open \
+  appstreamcli man
 
 build=$1
 case=$3
@@ -24,8 +27,9 @@ prefix=$E2E_TMP/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 entry=$prefix/share/applications/kelini.desktop
 service_menu=$prefix/share/kio/servicemenus/kelini.desktop
+old_service_menu=$prefix/share/kservices5/ServiceMenus/kelini.desktop
 nemo_action=$prefix/share/nemo/actions/kelini.nemo_action
-for file in "$entry" "$service_menu" "$nemo_action" "$prefix/bin/kelini-open"; do
+for file in "$entry" "$service_menu" "$old_service_menu" "$nemo_action" "$prefix/bin/kelini-open"; do
   [ -f "$file" ] || e2e_fail "not installed: $file"
 done
 # A game folder whose name a shell would trip over.
@@ -57,14 +61,33 @@ if [ "$case" = files ]; then
   for file in "$entry" "$service_menu"; do
     said=$(desktop-file-validate "$file" 2>&1) && [ -z "$said" ] || e2e_fail "desktop-file-validate: $said"
   done
+  # The older Dolphin's copy (a KDE service, which desktop-file-validate does
+  # not know): of the type and service type those Dolphins look for, on
+  # folders, with the same action as the newer one, and of the same file
+  # name, by which newer Dolphins show the two once.
+  for key in "Desktop Entry|Type|Service" "Desktop Entry|X-KDE-ServiceTypes|KonqPopupMenu/Plugin" \
+    "Desktop Entry|MimeType|inode/directory;" "Desktop Entry|Actions|OpenGameFolder;"; do
+    IFS='|' read -r group name value <<<"$key"
+    [ "$(e2e_key_of "$old_service_menu" "$group" "$name")" = "$value" ] ||
+      e2e_fail "the older service menu's $name is not $value"
+  done
+  for name in Name Exec Icon; do
+    [ "$(e2e_key_of "$old_service_menu" "Desktop Action OpenGameFolder" $name)" = \
+      "$(e2e_key_of "$service_menu" "Desktop Action OpenGameFolder" $name)" ] ||
+      e2e_fail "the two service menus' actions differ in $name"
+  done
+  [ "${old_service_menu##*/}" = "${service_menu##*/}" ] || e2e_fail "the service menus' names differ"
   # desktop-file-validate knows no Nemo actions: their own required keys.
   [ "$(sed -n '/^\[/p' "$nemo_action")" = "[Nemo Action]" ] || e2e_fail "the Nemo action has other groups"
   for key in Name Exec Selection Extensions; do
     [ -n "$(e2e_key_of "$nemo_action" "Nemo Action" "$key")" ] || e2e_fail "the Nemo action has no $key"
   done
+  # Nothing to say but, from a validator older than AppStream 1.0, that it
+  # does not know the <developer> tag that 1.0 wants.
   for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
     said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) &&
-      [ "$(tr -d '\n' <<<"$said")" = "✔ Validation was successful." ] || e2e_fail "appstreamcli: $said"
+      [ -z "$(grep -E '^[A-Z]: ' <<<"$said" | grep -vE '^I: [^ ]+: unknown-tag developer$')" ] &&
+      grep -qE '✔ Validation was successful' <<<"$said" || e2e_fail "appstreamcli: $said"
   done
   for page in kelini kelini-open; do
     said=$(cd "$prefix/share/man" && man --warnings -l "man1/$page.1.gz" 2>&1 >/dev/null) && [ -z "$said" ] ||
@@ -122,7 +145,8 @@ uri_of() {
 }
 url=$(uri_of "$game")
 e2e_start_display 1024x768
-for way in "gio open" "xdg-open" "Dolphin's service menu" "the Nemo action" "a file:// URI"; do
+for way in "gio open" "xdg-open" "Dolphin's service menu" "Dolphin's older service menu" \
+  "the Nemo 4 action" "the Nemo 5 and 6 action" "a file:// URI"; do
   printf '1\r\na.kel\r\n' >"$game/kel.ini"
   # The pointer off the window (a move to where it is would never end).
   xdotool mousemove --sync 5 5
@@ -131,8 +155,10 @@ for way in "gio open" "xdg-open" "Dolphin's service menu" "the Nemo action" "a f
   case $way in
     "gio open") gio open "$game/kel.ini" ;;
     xdg-open) xdg-open "$game/kel.ini" ;;
-    Dolphin*) e2e_run_exec_line "$(e2e_key_of "$service_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game" ;;
-    *Nemo*) e2e_run_exec_line "$(e2e_key_of "$nemo_action" "Nemo Action" Exec)" %F "$game" ;;
+    "Dolphin's service menu") e2e_run_exec_line "$(e2e_key_of "$service_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game" ;;
+    *older*) e2e_run_exec_line "$(e2e_key_of "$old_service_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game" ;;
+    *"Nemo 4"*) e2e_run_nemo_action "$nemo_action" "$game" 4 ;;
+    *Nemo*) e2e_run_nemo_action "$nemo_action" "$game" 5 ;;
     *URI) kelini-open "$url" ;;
   esac >"$out" 2>&1 &
   E2E_PIDS+=($!)

@@ -7,6 +7,7 @@
 # the built-in faces draw, it never loads fontconfig.
 # font_setup_test.sh KELINI LIBERATION_FOLDER DEJAVU_FOLDER
 source "$(dirname "$0")/lib.sh"
+e2e_need_display
 
 program=$(realpath "$1")
 game=$E2E_TMP/game

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The tarball's install.sh, run as a player runs it, in a private home:
-# installed into ~/.local (of an empty home, and of a home that already has
-# its own desktop entries and MIME types) and into a prefix whose name holds
-# spaces, quotes and $. Each install makes the desktop offer the program for
+# installed into ~/.local (of an empty home, and of homes that already have
+# their own desktop entries and MIME types) and into a prefix whose name
+# holds spaces, quotes and $. Each install makes the desktop offer the program for
 # kel.ini and leaves the default programs of folders and text files as they
 # were; its desktop entry, Dolphin service menu and Nemo action start the
 # installed launcher with the given game folder; --uninstall leaves the home
 # byte for byte as it was. The program is a stand-in that writes down the
-# folder it was started in, so no display is needed.
+# folder it was started in, so no display is needed. Last, on a system that
+# lacks a library the program links, install.sh refuses and installs nothing.
 # install_sh_test.sh BUILD_DIR SOURCE_DIR
 source "$(dirname "$0")/lib.sh"
+e2e_need desktop-file-validate update-desktop-database update-mime-database gio xdg-mime
 
 build=$1
 source_dir=$2
@@ -39,20 +41,24 @@ expect_started_in_game() {  # $1: how it was started
   rm "$started_in"
 }
 
-for home in empty lived-in odd-prefix; do
+for home in empty lived-in own-types odd-prefix; do
   rm -rf "$HOME"
   mkdir -p "$HOME"
   prefix=$HOME/.local
   args=()
   case $home in
-    lived-in)
-      # A file manager of the user's own, and a MIME type with its caches.
+    lived-in | own-types)
+      # A file manager of the user's own, and a MIME type with its caches:
+      # one of the text/ media as kel.ini's, or (own-types) of another,
+      # whose database has no text/ folder until the install's update.
       mkdir -p "$prefix/share/applications" "$prefix/share/mime/packages" "$prefix/bin"
       printf '[Desktop Entry]\nType=Application\nName=Files\nExec=true %%f\nMimeType=inode/directory;\n' \
         >"$prefix/share/applications/files.desktop"
       update-desktop-database "$prefix/share/applications"
-      printf '<?xml version="1.0"?>\n<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">\n<mime-type type="text/x-notes"><sub-class-of type="text/plain"/><glob pattern="*.notes"/></mime-type>\n</mime-info>\n' \
-        >"$prefix/share/mime/packages/notes.xml"
+      media=text
+      [ "$home" = own-types ] && media=application
+      printf '<?xml version="1.0"?>\n<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">\n<mime-type type="%s/x-notes"><sub-class-of type="text/plain"/><glob pattern="*.notes"/></mime-type>\n</mime-info>\n' \
+        "$media" >"$prefix/share/mime/packages/notes.xml"
       update-mime-database "$prefix/share/mime"
       ;;
     odd-prefix)
@@ -88,9 +94,14 @@ for home in empty lived-in odd-prefix; do
   expect_started_in_game "the desktop entry"
   PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$menu" "Desktop Action OpenGameFolder" Exec)" %f "$game"
   expect_started_in_game "the service menu"
+  old_menu=$prefix/share/kservices5/ServiceMenus/kelini.desktop
+  PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$old_menu" "Desktop Action OpenGameFolder" Exec)" %f "$game"
+  expect_started_in_game "the older service menu"
   nemo=$prefix/share/nemo/actions/kelini.nemo_action
-  PATH=/usr/bin:/bin e2e_run_exec_line "$(e2e_key_of "$nemo" "Nemo Action" Exec)" %F "$game"
-  expect_started_in_game "the Nemo action"
+  for version in 4 5; do
+    PATH=/usr/bin:/bin e2e_run_nemo_action "$nemo" "$game" $version
+    expect_started_in_game "the Nemo $version action"
+  done
   dependency=$(e2e_key_of "$nemo" "Nemo Action" Dependencies)
   [ -x "${dependency%;}" ] || e2e_fail "$home: the Nemo action depends on $dependency"
 
@@ -100,3 +111,18 @@ for home in empty lived-in odd-prefix; do
   [ "$(e2e_folder_and_text_defaults)" = "$defaults_before" ] || e2e_fail "$home: --uninstall changed the defaults"
   e2e_log "$home: installed into $prefix, started in the game folder three ways, removed without a trace"
 done
+
+# On a system without SDL 2 the program cannot start: install.sh says which
+# package brings the library, installs nothing and fails. The stand-in here
+# is the real program whose link asks for an SDL 2 that no system has.
+rm -rf "$HOME" && mkdir -p "$HOME"
+cp "$build/kelini" "$tarball/bin/kelini"
+perl -pi -e 's/libSDL2-2\.0\.so\.0\0/libSDL2-2.0.so.9\0/' "$tarball/bin/kelini"
+ldd "$tarball/bin/kelini" | grep -q 'libSDL2-2.0.so.9 => not found' || e2e_fail "the stand-in still finds its SDL"
+before=$(snapshot)
+if said=$(bash "$tarball/install.sh" 2>&1); then e2e_fail "install.sh succeeded without SDL 2: $said"; fi
+[[ $said == *"libSDL2-2.0.so.9: install libsdl2-2.0-0 | SDL2 | sdl2 | libSDL2-2_0-0"* ]] ||
+  e2e_fail "install.sh without SDL 2 said: $said"
+[ "$(snapshot)" = "$before" ] || e2e_fail "install.sh without SDL 2 wrote into the home"
+e2e_log "without SDL 2: refused, naming its packages, nothing written"
+

@@ -6,6 +6,7 @@
 # kelini_close_test.sh KELINI SKIN_LAYOUT {about-close|error-box-close|hangup}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
+e2e_need_display
 
 program=$1
 e2e_load_layout "$2"

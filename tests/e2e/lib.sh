@@ -14,8 +14,11 @@
 #
 # Every process started here is ended by its id when the script exits. Each
 # wait takes an optional timeout in seconds (E2E_TIMEOUT, 10, by default).
-# Needs: Xvfb, openbox, xdotool, wmctrl, xdpyinfo (x11-utils), import and
-# convert (imagemagick).
+# Needs: Xvfb (xvfb), openbox, xdotool, wmctrl, xdpyinfo, xwininfo, xprop and
+# xmessage (x11-utils), import and convert (imagemagick). A test whose tools
+# the machine lacks is skipped (exit 77, CTest's SKIP_RETURN_CODE), naming
+# the packages that bring them; with KELINI_REQUIRE_ALL_TESTS set, as
+# scripts/test.sh sets it, it fails instead.
 
 set -euo pipefail
 
@@ -51,6 +54,43 @@ e2e_fail() {
 
 e2e_log() { echo "[e2e] $*" >&2; }
 
+# Ends the test as skipped, saying why (as failed under
+# KELINI_REQUIRE_ALL_TESTS).
+readonly E2E_SKIPPED=77
+e2e_skip() {
+  [ -z "${KELINI_REQUIRE_ALL_TESTS:-}" ] || e2e_fail "$* (and KELINI_REQUIRE_ALL_TESTS is set)"
+  echo "SKIP: $*" >&2
+  exit $E2E_SKIPPED
+}
+
+# Skips the test unless every program named is on PATH.
+# e2e_need PROGRAM...
+e2e_need() {
+  local program missing=() packages=()
+  for program in "$@"; do
+    command -v "$program" >/dev/null 2>&1 && continue
+    missing+=("$program")
+    case $program in
+      Xvfb) packages+=(xvfb) ;;
+      xdpyinfo | xwininfo | xprop | xmessage) packages+=(x11-utils) ;;
+      xrdb) packages+=(x11-xserver-utils) ;;
+      import | convert) packages+=(imagemagick) ;;
+      gio) packages+=(libglib2.0-bin) ;;
+      xdg-mime | xdg-open) packages+=(xdg-utils) ;;
+      desktop-file-validate | update-desktop-database) packages+=(desktop-file-utils) ;;
+      update-mime-database) packages+=(shared-mime-info) ;;
+      appstreamcli) packages+=(appstream) ;;
+      man) packages+=(man-db) ;;
+      *) packages+=("$program") ;;
+    esac
+  done
+  [ ${#missing[@]} -eq 0 ] ||
+    e2e_skip "needs ${missing[*]} (Debian: $(printf '%s\n' "${packages[@]}" | sort -u | tr '\n' ' ' | sed 's/ $//'))"
+}
+
+# The programs of the private display, its window manager and screenshots.
+e2e_need_display() { e2e_need Xvfb openbox xdotool wmctrl xdpyinfo xwininfo xprop xmessage import convert; }
+
 # Runs `command...` every 20 ms until it succeeds; fails after the timeout.
 # e2e_until TIMEOUT DESCRIPTION command...
 e2e_until() {
@@ -69,6 +109,7 @@ e2e_until() {
 # e2e_start_display [WIDTHxHEIGHT]
 e2e_start_display() {
   local geometry=${1:-800x600}
+  e2e_need_display
   local fd_file=$E2E_TMP/display
   : >"$fd_file"
   Xvfb -displayfd 3 -screen 0 "${geometry}x24" -noreset -nolisten tcp \
@@ -321,6 +362,86 @@ e2e_run_exec_line() {
   quoted=$(printf "'%s'" "${3//\'/\'\\\'\'}")
   line=${line//"$2"/"$quoted"}
   eval "argv=($line)"
+  "${argv[@]}"
+}
+
+# A file:// URI of PATH as GLib writes one (g_filename_to_uri): every byte
+# but the unreserved ones and !$&'()*+,;=:@/ as %XX.
+e2e_uri_of() {
+  local LC_ALL=C path=$1 uri=file:// i byte
+  for ((i = 0; i < ${#path}; i++)); do
+    byte=${path:i:1}
+    case $byte in
+      [A-Za-z0-9/._~!\$\&\'\(\)*+,\;=:@-]) uri+=$byte ;;
+      *) printf -v byte '%%%02X' "'$byte"; uri+=$byte ;;
+    esac
+  done
+  printf '%s' "$uri"
+}
+
+# Runs the Exec line of Nemo action FILE on folder PATH as Nemo of VERSION
+# (4, or 5 for 5 and 6) runs it: the key file's escapes undone, %F replaced by the path, %U by its file://
+# URI, each enclosed in the action's Quote; Nemo 4 puts the text in as it is,
+# Nemo 5 and 6 escape it for that quote (a backslash before \ " $ ` within
+# double quotes, '\'' for a ' within single ones, a backslash before every
+# character a shell treats specially where none is asked). The line is then
+# split by GLib's shell rules (g_shell_parse_argv: quotes and backslashes,
+# no expansion).
+# e2e_run_nemo_action FILE PATH VERSION
+e2e_run_nemo_action() {
+  local line quote argv=()
+  line=$(e2e_key_of "$1" "Nemo Action" Exec)
+  quote=$(e2e_key_of "$1" "Nemo Action" Quote)
+  mapfile -d '' -t argv < <(python3 - "$line" "$quote" "$2" "$(e2e_uri_of "$2")" "$3" <<'EOF_PY'
+import os, re, sys
+line, quote, path, uri, version = sys.argv[1:]
+# The key file's own escapes, undone as GKeyFile reads the value.
+line = re.sub(r"\\([\\stnr])", lambda m: {"s": " ", "t": "\t", "n": "\n", "r": "\r"}.get(m.group(1), "\\"), line)
+mark = {"double": '"', "single": "'", "backtick": "`"}.get(quote, "")
+def insert(text):
+    if version == "5":
+        if mark == '"':
+            text = re.sub(r'([\\"$`])', r"\\\1", text)
+        elif mark == "'":
+            text = text.replace("'", "'\\''")
+        elif not mark:
+            text = re.sub(r"([^A-Za-z0-9/._~%+,:=@-])", r"\\\1", text)
+    return mark + text + mark
+line = re.sub(r"%[FU]", lambda m: insert(path if m.group(0) == "%F" else uri), line)
+# g_shell_parse_argv: words split at blanks; '...' literal; "..." with \ only
+# before $ ` " \ or a newline; \ outside quotes takes the next character.
+words, word, started, i = [], "", False, 0
+while i < len(line):
+    c = line[i]
+    if c in " \t\n":
+        if started:
+            words.append(word)
+        word, started = "", False
+    elif c == "'":
+        end = line.index("'", i + 1)
+        word, started, i = word + line[i + 1:end], True, end
+    elif c == '"':
+        i += 1
+        while line[i] != '"':
+            if line[i] == "\\" and line[i + 1] in '$`"\\\n':
+                i += 1
+            word += line[i]
+            i += 1
+        started = True
+    elif c == "\\":
+        i += 1
+        if line[i] != "\n":
+            word += line[i]
+        started = True
+    else:
+        word, started = word + c, True
+    i += 1
+if started:
+    words.append(word)
+sys.stdout.buffer.write(b"".join(os.fsencode(w) + b"\0" for w in words))
+EOF_PY
+  )
+  [ ${#argv[@]} -gt 0 ] || e2e_fail "no command from the Nemo action's line: $line"
   "${argv[@]}"
 }
 

@@ -7,6 +7,7 @@
 #   {kelini|backend|unscaled|error-box}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
+e2e_need xrdb
 # Screenshots of a 4K screen without compression: half the work of a PNG.
 E2E_SHOT=$E2E_TMP/shot.miff
 

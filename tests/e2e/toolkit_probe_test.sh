@@ -6,6 +6,7 @@
 # ending with exit code 0. Pixels are checked on screenshots.
 # toolkit_probe_test.sh PROBE
 source "$(dirname "$0")/lib.sh"
+e2e_need_display
 
 probe=$1
 out=$E2E_TMP/probe.out

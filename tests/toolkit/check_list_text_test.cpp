@@ -2,8 +2,10 @@
 // Names in the check list on the machine's font engine: a name the list's
 // face covers draws as the engine draws it, and a character the face lacks
 // is drawn from a face that has it.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,9 +99,36 @@ TEST_F(CheckListTextTest, LatinNamesDrawAsTheEngineDrawsThem) {
   }
 }
 
+// Whether fontconfig knows an installed face with character `c`, asked
+// directly, not through the engine under test.
+bool SomeInstalledFaceHas(char32_t c) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* characters = FcCharSetCreate();
+  FcCharSetAddChar(characters, c);
+  FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* faces = FcFontList(config, pattern, objects);
+  const bool found = faces != nullptr && faces->nfont > 0;
+  if (faces != nullptr) FcFontSetDestroy(faces);
+  FcObjectSetDestroy(objects);
+  FcCharSetDestroy(characters);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
 // U+65E5 U+672C U+8A9E, which the list's face lacks, drawn from another
 // face; U+10FFFD, which no face has, as the face's empty box (.notdef).
+// Needs an installed face with those characters (Debian:
+// fonts-droid-fallback); skipped without one, except where
+// KELINI_REQUIRE_ALL_TESTS is set (scripts/test.sh), where it fails.
 TEST_F(CheckListTextTest, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+  if (!SomeInstalledFaceHas(U'\u65E5')) {
+    ASSERT_EQ(std::getenv("KELINI_REQUIRE_ALL_TESTS"), nullptr)
+        << "no installed face has U+65E5 (Debian: fonts-droid-fallback)";
+    GTEST_SKIP() << "no installed face has U+65E5 (Debian: fonts-droid-fallback)";
+  }
   const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
   const std::string kNoGlyph = "\xF4\x8F\xBF\xBD";
   ShowNames({kJapanese + ".kel", kNoGlyph + kNoGlyph + kNoGlyph + ".kel", "Textures.KEL",
