@@ -88,8 +88,9 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixReadableFile>(std::move(fd), static_cast<uint64_t>(st.st_size));
   }
 
-  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
-    return posix::OpenReplacement(name, CurrentDirectory());
+  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name,
+                                                 const DataEnding& ending) override {
+    return posix::OpenReplacement(name, ending, CurrentDirectory());
   }
 
   std::string CurrentDirectory() override {

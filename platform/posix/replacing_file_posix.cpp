@@ -228,36 +228,40 @@ class InPlaceAtName : public WritableFile {
   bool committed_ = false;
 };
 
-// Rewrites the open file `fd`, named `name` in `folder`, in place; its old
-// bytes are read through `fd`. `created`: the save made it for this road.
+// Rewrites the open file `fd`, named `name` in `folder`, in place, in the
+// text format `ending` ends; its old bytes are read through `fd`. `created`:
+// the save made it for this road.
 std::unique_ptr<WritableFile> RewriteInPlace(Descriptor fd, int folder, const std::string& name,
-                                             bool created = false) {
+                                             const DataEnding& ending, bool created = false) {
   struct stat file_stat;
   if (::fstat(fd.get(), &file_stat) != 0) RaiseErrno(errno);
   std::string old_bytes = ReadThroughDescriptor(fd.get());
   Descriptor held_folder(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   if (!held_folder.valid()) RaiseErrno(errno);
-  auto in_place = std::make_unique<InPlaceFile>(std::make_unique<PosixInPlaceSteps>(std::move(fd)),
-                                                std::move(old_bytes),
-                                                static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
+  auto in_place = std::make_unique<InPlaceFile>(
+      std::make_unique<PosixInPlaceSteps>(std::move(fd)), std::move(old_bytes),
+      static_cast<size_t>(::sysconf(_SC_PAGESIZE)), ending);
   return std::make_unique<InPlaceAtName>(std::move(in_place), std::move(held_folder), name,
                                          file_stat, created);
 }
 
 // The file `name` in `folder` created empty to be written in place, where no
 // temporary file can be made beside it.
-std::unique_ptr<WritableFile> CreateInPlace(int folder, const std::string& name) {
+std::unique_ptr<WritableFile> CreateInPlace(int folder, const std::string& name,
+                                            const DataEnding& ending) {
   Descriptor fd(OpenAtRetrying(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
   if (!fd.valid()) RaiseErrno(errno);
-  return RewriteInPlace(std::move(fd), folder, name, /*created=*/true);
+  return RewriteInPlace(std::move(fd), folder, name, ending, /*created=*/true);
 }
 
 // The steps of a replacement by renaming in a folder held open.
 class PosixRenamingSteps : public RenamingSteps {
  public:
   PosixRenamingSteps(Place place, SaveFacts facts, Descriptor locked_old,
-                     const struct stat& old_stat, Descriptor temp, std::string temp_name)
-      : place_(std::move(place)),
+                     const struct stat& old_stat, Descriptor temp, std::string temp_name,
+                     const DataEnding& ending)
+      : ending_(ending),
+        place_(std::move(place)),
         facts_(facts),
         locked_old_(std::move(locked_old)),
         old_stat_(old_stat),
@@ -279,7 +283,7 @@ class PosixRenamingSteps : public RenamingSteps {
   }
   void RemoveTemporary() override { ::unlinkat(place_.folder.get(), temp_name_.c_str(), 0); }
   std::unique_ptr<WritableFile> OpenInPlace() override {
-    return RewriteInPlace(std::move(locked_old_), place_.folder.get(), place_.name);
+    return RewriteInPlace(std::move(locked_old_), place_.folder.get(), place_.name, ending_);
   }
 
  private:
@@ -311,6 +315,7 @@ class PosixRenamingSteps : public RenamingSteps {
     return error;
   }
 
+  const DataEnding ending_;
   Place place_;
   SaveFacts facts_;
   Descriptor locked_old_;  // holds the exclusive lock until the new content is in place
@@ -446,7 +451,7 @@ Descriptor OpenOldFile(int folder, const std::string& name, struct stat* opened)
 
 }  // namespace
 
-std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
+std::unique_ptr<WritableFile> OpenReplacement(const std::string& name, const DataEnding& ending,
                                               const std::string& current_directory,
                                               bool in_place_asked) {
   Place place = FindBeneathCurrentDirectory(ResolveCaseVariant(name), current_directory);
@@ -467,8 +472,8 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
     if (choice.road == Road::kRenameOver) return nullptr;
     if (!temp_name.empty()) ::unlinkat(folder, temp_name.c_str(), 0);
     if (choice.road == Road::kRefused) throw EInOutError(choice.code);
-    if (!old.valid()) return CreateInPlace(folder, place.name);
-    return RewriteInPlace(std::move(old), folder, place.name);
+    if (!old.valid()) return CreateInPlace(folder, place.name, ending);
+    return RewriteInPlace(std::move(old), folder, place.name, ending);
   };
   if (old.valid()) {
     if (const RoadChoice choice = ChooseRoad(facts); choice.road == Road::kRefused) {
@@ -494,8 +499,9 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
     }
     if (auto in_place = follow(temp_name)) return in_place;
   }
-  return std::make_unique<RenamingFile>(std::make_unique<PosixRenamingSteps>(
-      std::move(place), facts, std::move(old), old_stat, std::move(temp), std::move(temp_name)));
+  return std::make_unique<RenamingFile>(
+      std::make_unique<PosixRenamingSteps>(std::move(place), facts, std::move(old), old_stat,
+                                           std::move(temp), std::move(temp_name), ending));
 }
 
 }  // namespace platform::posix

@@ -12,11 +12,11 @@
 
 namespace platform::posix {
 
-// FileSystem::OpenForReplacing on POSIX systems, for `name` relative to
+// FileSystem::OpenForReplacing on Linux, for `name` relative to
 // `current_directory` (the game folder, which the save never leaves).
 // `in_place_asked`: a test's request for the in-place road wherever the file
 // exists and may be written, for file systems that give no other way to it.
-std::unique_ptr<WritableFile> OpenReplacement(const std::string& name,
+std::unique_ptr<WritableFile> OpenReplacement(const std::string& name, const DataEnding& ending,
                                               const std::string& current_directory,
                                               bool in_place_asked = false);
 

@@ -45,8 +45,10 @@ class InPlaceAskingFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& name) override {
     return base_.OpenForReading(name);
   }
-  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string& name) override {
-    return platform::posix::OpenReplacement(name, CurrentDirectory(), /*in_place_asked=*/true);
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(
+      const std::string& name, const platform::DataEnding& ending) override {
+    return platform::posix::OpenReplacement(name, ending, CurrentDirectory(),
+                                            /*in_place_asked=*/true);
   }
   std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
   void SetCurrentDirectory(const std::string& dir) override { base_.SetCurrentDirectory(dir); }
