@@ -25,7 +25,7 @@
 #include "mountlist/mount_file.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
-#include "platform/posix/replacing_file_posix.h"
+#include "platform/linux/replacing_file_linux.h"
 #include "tests/testutil/scratch_file_system.h"
 #include "tests/testutil/temp_folder.h"
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The save on POSIX systems: a replacement written to a hidden temporary file
+// The save on Linux (renameat2, statx, fallocate's ranges, the inode flags,
+// extended attributes): a replacement written to a hidden temporary file
 // beside the file and renamed over it, and, where that cannot keep what the
 // file is, the file rewritten in place.
-#ifndef KELINI_PLATFORM_POSIX_REPLACING_FILE_POSIX_H_
-#define KELINI_PLATFORM_POSIX_REPLACING_FILE_POSIX_H_
+#ifndef KELINI_PLATFORM_LINUX_REPLACING_FILE_LINUX_H_
+#define KELINI_PLATFORM_LINUX_REPLACING_FILE_LINUX_H_
 
 #include <memory>
 #include <string>
@@ -22,4 +23,4 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name, const Dat
 
 }  // namespace platform::posix
 
-#endif  // KELINI_PLATFORM_POSIX_REPLACING_FILE_POSIX_H_
+#endif  // KELINI_PLATFORM_LINUX_REPLACING_FILE_LINUX_H_

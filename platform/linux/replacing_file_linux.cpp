@@ -10,7 +10,7 @@
 // replacement is abandoned. save_road_posix.h decides which road, from what
 // each step finds; the name is checked to lead to the file the save holds
 // before it is changed and, in place, after.
-#include "platform/posix/replacing_file_posix.h"
+#include "platform/linux/replacing_file_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,7 +35,7 @@
 #include "platform/exception.h"
 #include "platform/file_name_rules.h"
 #include "platform/in_place_file.h"
-#include "platform/posix/open_file_posix.h"
+#include "platform/linux/open_file_linux.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/save_road_posix.h"
 #include "platform/renaming_file.h"
