@@ -2,10 +2,10 @@
 // OS services under everything: the mount file's bytes, the current directory
 // and the directory search (the order of names is platform/collation.h's, the
 // sorted scan platform/scan_directory.h's). Each OS's implementation in a
-// folder of its own, picked by CMake: file_system_win32.cpp, and
-// file_system_posix.cpp over the rooms of platform/linux/. The formats of the
-// files are their readers' own: a replacement is told what hides bytes from
-// them (DataEnding). Every operation either completes or raises EInOutError
+// folder of its own, picked by CMake: win32/file_system_win32.cpp, and
+// linux/file_system_linux.cpp over posix/. The formats of the files are their
+// readers' own: a replacement is told what hides bytes from them
+// (DataEnding). Every operation either completes or raises EInOutError
 // with the OS's failure mapped onto the codes of platform/exception.h
 // (kFileNotFound, kPathNotFound, kTooManyOpenFiles, kAccessDenied,
 // kSharingViolation, kDiskFull, ...).

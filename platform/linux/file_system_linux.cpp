@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The file system on POSIX systems: reading, and the rooms it hands the rest
-// to (the save: linux/replacing_file_linux.cpp; the listing:
-// find_files_posix.cpp; opening with the link policy:
-// linux/open_file_linux.cpp, which a port to another POSIX system replaces).
+// The file system on Linux: reading, and the rooms it hands the rest to (the
+// save: replacing_file_linux.cpp; the listing: posix/find_files_posix.cpp;
+// opening with the link policy: open_file_linux.cpp).
 //
 // Opening modes: a reader holds a shared and a writer an exclusive open file
 // description lock on the whole file, so two copies of the program conflict
@@ -23,8 +22,8 @@
 #include "platform/file_system.h"
 #include "platform/find_files.h"
 #include "platform/linux/open_file_linux.h"
-#include "platform/posix/posix_io.h"
 #include "platform/linux/replacing_file_linux.h"
+#include "platform/posix/posix_io.h"
 
 namespace platform {
 namespace {
