@@ -176,7 +176,7 @@ std::string InPlaceFile::HeldBack() const {
 void InPlaceFile::PutHeldBackByte() { Put(0, content_); }
 
 // Makes the old data end in a mark before `limit`: where they do not yet, the
-// mark takes the place of the line end that ends their last line (or, where they
+// mark takes the place of the CR that ends their last line (or, where they
 // end in no line end, goes after them, a byte more), and is flushed before
 // anything is written past them or the file grows. False, changing nothing,
 // where their last line ends at `limit` or past it.
