@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "platform/file_name_rules.h"
 
 namespace mountlist {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 constexpr char kLineEnd[] = "\r\n";
 
 }  // namespace
+
+bool FitsOnALine(std::string_view name) {
+  // Both lie below 0x20: searched for only in a name that holds such a byte.
+  return !platform::HoldsAControlByte(name) ||
+         (name.find('\r') == std::string_view::npos &&
+          name.find(kEndOfDataMark) == std::string_view::npos);
+}
 
 MountFileReader::MountFileReader(platform::FileSystem& fs) : fs_(fs) {}
 
@@ -49,12 +57,12 @@ bool MountFileReader::Peek(char* c) {
 std::string MountFileReader::ReadText() {
   std::string text;
   char c;
-  while (Peek(&c) && c != '\r' && c != kEndOfFileMark) {
+  while (Peek(&c) && c != '\r' && c != kEndOfDataMark) {
     // Take the whole run up to the next line end or mark in the buffer at once.
     const char* start = buffer_.get() + position_;
     const char* end = buffer_.get() + fetched_;
     const char* stop =
-        std::find_if(start, end, [](char b) { return b == '\r' || b == kEndOfFileMark; });
+        std::find_if(start, end, [](char b) { return b == '\r' || b == kEndOfDataMark; });
     text.append(start, stop);
     position_ += static_cast<size_t>(stop - start);
   }
@@ -73,7 +81,7 @@ std::string MountFileReader::ReadLine() {
 
 bool MountFileReader::AtEnd() {
   char c;
-  return !Peek(&c) || c == kEndOfFileMark;
+  return !Peek(&c) || c == kEndOfDataMark;
 }
 
 void MountFileReader::Close() {
@@ -89,7 +97,7 @@ MountFileWriter::~MountFileWriter() = default;
 void MountFileWriter::Open() {
   file_.reset();
   waiting_ = 0;
-  file_ = fs_.OpenForReplacing(kMountFileName);
+  file_ = fs_.OpenForReplacing(kMountFileName, kMountFileEnding);
 }
 
 void MountFileWriter::RequireOpen() const {

@@ -6,6 +6,8 @@
 // belongs to it. A line end is CR with an optional LF after it. The mark is
 // never consumed and nothing after it is read.
 // Writing: every line, the count line included, ends in CR LF.
+// The format is said here alone: the file system is handed what it must know
+// of it (kMountFileEnding), and the list what names it can hold (FitsOnALine).
 //
 // Every operation either completes or raises platform::EInOutError.
 #ifndef KELINI_MOUNTLIST_MOUNT_FILE_H_
@@ -23,6 +25,18 @@ namespace mountlist {
 
 // The mount file's name, resolved against the current directory at each open.
 inline constexpr char kMountFileName[] = "kel.ini";
+
+// The byte that ends the mount file's data: the reader takes nothing after it.
+inline constexpr char kEndOfDataMark = 0x1A;
+
+// What a save written over the mount file in place may write to hide the old
+// bytes from the reader: the mark, and the line end (CR, an LF taken into it)
+// whose place it may take at the end of the data.
+inline constexpr platform::DataEnding kMountFileEnding = {kEndOfDataMark, '\r', '\n'};
+
+// Whether `name` can be one line of the mount file: it holds neither CR nor
+// kEndOfDataMark.
+bool FitsOnALine(std::string_view name);
 
 class MountFileReader {
  public:
@@ -53,8 +67,6 @@ class MountFileReader {
   static constexpr size_t kBufferSize = 65536;
 
  private:
-  static constexpr char kEndOfFileMark = platform::kEndOfDataMark;
-
   // True with the byte at the read position in *c; false at the end of the
   // data. Fetches the next block when the buffer is used up.
   bool Peek(char* c);

@@ -141,6 +141,7 @@ void MergeDirectoryNames(MountList& list, PackageNames& scan) {
   // in place of copies.
   for (size_t i = 0; i < names->size(); ++i) {
     const std::string_view name = (*names)[i];
+    if (!FitsOnALine(name)) continue;
     const uint64_t hash = taken.Hash(name);
     if (taken.Contains(name, hash)) continue;
     taken.Insert(list.AppendShared(names, i), hash);

@@ -96,8 +96,9 @@ void BuildMountList(MountList& list, TextSink& count_label, int& loaded, Package
 void BuildMountList(MountList& list, TextSink& count_label, int& loaded, PackageNames& scan,
                     platform::FileSystem& fs = platform::FileSystem::Default());
 
-// Appends, unchecked and in scan order, each name of `scan` that matches no
-// entry of `list` by NamesMatch, the names appended here included.
+// Appends, unchecked and in scan order, each name of `scan` that can be one
+// line of the mount file (FitsOnALine) and matches no entry of `list` by
+// NamesMatch, the names appended here included.
 void MergeDirectoryNames(MountList& list, PackageNames& scan);
 
 // True when a and b are equal once a to z are folded to A to Z; no other

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/file_name_rules.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "platform/file_system.h"
 #include "platform/system_text.h"
 
 namespace platform {
@@ -153,19 +153,15 @@ uint64_t FoldedHash(std::string_view text, uint64_t seed) {
   return hash ^ (hash >> 32);
 }
 
-bool FitsOnALine(std::string_view name) {
-  // Few names hold a byte below 0x20, where both of these lie: the words
-  // are looked at for such a byte first, and searched only where one is.
-  const size_t n = name.size();
-  uint64_t below = 0;
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) below |= BytesBelow(Load8(name.data() + i), 0x20);
-    below |= BytesBelow(Load8(name.data() + n - 8), 0x20);
-  } else if (n > 0) {
-    below = BytesBelow(LoadShort(name.data(), n), 0x20);
+bool HoldsAControlByte(std::string_view text) {
+  const size_t n = text.size();
+  if (n < 8) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x20; });
   }
-  return below == 0 || (name.find('\r') == std::string_view::npos &&
-                        name.find(kEndOfDataMark) == std::string_view::npos);
+  uint64_t below = 0;
+  for (size_t i = 0; i + 8 < n; i += 8) below |= BytesBelow(Load8(text.data() + i), 0x20);
+  below |= BytesBelow(Load8(text.data() + n - 8), 0x20);
+  return below != 0;
 }
 
 namespace {

@@ -45,9 +45,9 @@ class FileMask {
 // FileMask(mask).Matches(name).
 bool MaskMatches(std::string_view mask, std::string_view name);
 
-// Whether `name` can be one line of a text file such as the mount file: it
-// holds neither CR nor kEndOfDataMark.
-bool FitsOnALine(std::string_view name);
+// Whether `text` holds a control byte (below 0x20), looked for a word at a
+// time: few names hold one.
+bool HoldsAControlByte(std::string_view text);
 
 // The name of a save's temporary file beside the file `base`:
 // ".BASE.XXXXXXXXXXXX.tmp", twelve hex digits taken from `bits`.

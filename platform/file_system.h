@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // OS services under everything: the mount file's bytes, the current directory
 // and the directory search (the order of names is platform/collation.h's, the
-// sorted scan platform/scan_directory.h's). One implementation file per OS,
-// picked by CMake. Every operation either completes or raises EInOutError
+// sorted scan platform/scan_directory.h's). Each OS's implementation in a
+// folder of its own, picked by CMake: win32/file_system_win32.cpp, and
+// linux/file_system_linux.cpp over posix/. The formats of the files are their
+// readers' own: a replacement is told what hides bytes from them
+// (DataEnding). Every operation either completes or raises EInOutError
 // with the OS's failure mapped onto the codes of platform/exception.h
 // (kFileNotFound, kPathNotFound, kTooManyOpenFiles, kAccessDenied,
 // kSharingViolation, kDiskFull, ...).
@@ -20,9 +23,17 @@
 
 namespace platform {
 
-// The byte that ends a text file's data: readers take nothing after it. A
-// file rewritten in place relies on it to hide bytes not yet replaced.
-inline constexpr char kEndOfDataMark = 0x1A;
+// What a text format gives a replacement that may have to write over the
+// file in place (platform/in_place_file.h) to hide bytes not yet replaced
+// from the format's readers: a mark after which they take nothing, and the
+// line end that the mark may stand in for at the end of the data (they read
+// a last line ended by the mark as one ended so). A line ends at `line_end`,
+// with `line_end_follower` taken into it when right after it.
+struct DataEnding {
+  char end_of_data_mark;
+  char line_end;
+  char line_end_follower;
+};
 
 // The largest file OpenForReading opens: 16 MiB, room for 65,000 names of
 // 255 bytes (the longest a file name can be), which the build reads in a
@@ -74,13 +85,14 @@ class FileSystem {
   // same in other letter case, if exactly one is.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& name) = 0;
 
-  // Starts writing a new content for `name`, creating it if absent (as a
-  // normal file), or keeping its name, permissions, owner and group and, for
-  // a symbolic link, the link. The name is found as OpenForReading finds it. Refuses
-  // (kAccessDenied) a read-only file (where files have no such attribute: one without any write
-  // permission bit, even for an administrator) or a folder, (kSharingViolation) one another
-  // program is reading or writing; a refusal leaves the file as it was.
-  virtual std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) = 0;
+  // Starts writing a new content for `name`, in the text format whose data
+  // `ending` ends, creating it if absent (as a normal file), or keeping its name, permissions,
+  // owner and group and, for a symbolic link, the link. The name is found as OpenForReading finds
+  // it. Refuses (kAccessDenied) a read-only file (where files have no such attribute: one without
+  // any write permission bit, even for an administrator) or a folder, (kSharingViolation) one
+  // another program is reading or writing; a refusal leaves the file as it was.
+  virtual std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name,
+                                                         const DataEnding& ending) = 0;
 
   // The current directory, spelled so that SetCurrentDirectory takes it back
   // whatever its name: on Windows in UTF-8 (the ANSI code page cannot spell
@@ -95,10 +107,8 @@ class FileSystem {
 
   // The regular, non-hidden files of the current directory whose names match
   // `mask` ("*.kel": any letter case), exactly as the file system spells them,
-  // in no particular order. Names that cannot be one line of a text file
-  // (holding CR or kEndOfDataMark) are left out, and so, where the system
-  // holds names in UTF-16, are names with a character the ANSI code page
-  // lacks.
+  // in no particular order. Where the system holds names in UTF-16, names
+  // with a character the ANSI code page lacks are left out.
   virtual NameList FindFiles(const std::string& mask) = 0;
 };
 

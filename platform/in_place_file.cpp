@@ -14,28 +14,32 @@ namespace {
 // The smallest part of a disk that a drive writes whole.
 constexpr size_t kSector = 512;
 
-// Where the data of `bytes` end: at their first mark, or at their end.
-size_t DataEnd(std::string_view bytes) {
-  return std::min(bytes.find(kEndOfDataMark), bytes.size());
-}
-
-// The CR that ends the last line of `data`, whose place the mark can take
-// without changing what they read as (a line ended by the mark reads as one
-// ended by CR or CR LF); npos where they end otherwise.
-size_t LastLineEnd(std::string_view data) {
-  if (data.ends_with("\r\n")) return data.size() - 2;
-  if (data.ends_with('\r')) return data.size() - 1;
-  return std::string_view::npos;
-}
-
 }  // namespace
 
 InPlaceFile::InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes,
-                         size_t page_size)
+                         size_t page_size, const DataEnding& ending)
     : steps_(std::move(steps)),
       old_bytes_(std::move(old_bytes)),
       page_size_(page_size),
+      ending_(ending),
       file_(old_bytes_) {}
+
+// Where the data of `bytes` end: at their first mark, or at their end.
+size_t InPlaceFile::DataEnd(std::string_view bytes) const {
+  return std::min(bytes.find(ending_.end_of_data_mark), bytes.size());
+}
+
+// The line end that ends the last line of `data`, whose first byte the mark
+// can take the place of without changing what they read as; npos where they
+// end otherwise.
+size_t InPlaceFile::LastLineEnd(std::string_view data) const {
+  const size_t n = data.size();
+  if (n >= 2 && data[n - 2] == ending_.line_end && data[n - 1] == ending_.line_end_follower) {
+    return n - 2;
+  }
+  if (n >= 1 && data[n - 1] == ending_.line_end) return n - 1;
+  return std::string_view::npos;
+}
 
 InPlaceFile::~InPlaceFile() {
   if (started_ && !committed_) Restore();
@@ -174,14 +178,14 @@ void InPlaceFile::WriteHeldBackThenCut() {
 }
 
 // The new content as it goes in where the file is longer: its last byte (the
-// LF or the CR of its last line end) replaced by the mark, which ends the
+// last of its last line end) replaced by the mark, which ends the
 // data as that line end does; where it ends otherwise, the mark after it.
 std::string InPlaceFile::HeldBack() const {
   std::string bytes = content_;
   if (LastLineEnd(bytes) != std::string_view::npos) {
-    bytes.back() = kEndOfDataMark;
+    bytes.back() = ending_.end_of_data_mark;
   } else {
-    bytes += kEndOfDataMark;
+    bytes += ending_.end_of_data_mark;
   }
   return bytes;
 }
@@ -209,7 +213,7 @@ bool InPlaceFile::EndOldDataBefore(size_t limit) {
   if (end < file_.size() && end < limit) return true;
   const size_t at = OldDataEnd();
   if (at >= limit) return false;
-  Put(at, std::string_view(&kEndOfDataMark, 1));
+  Put(at, std::string_view(&ending_.end_of_data_mark, 1));
   steps_->Sync();
   return true;
 }

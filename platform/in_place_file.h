@@ -41,8 +41,8 @@ class InPlaceSteps {
 };
 
 // A new content gathered in memory and written over the file at Commit,
-// whole, in steps ordered so that the file reads, by the text rules (nothing
-// after kEndOfDataMark is read), as its old data or its new data whenever the
+// whole, in steps ordered so that the file reads, by the rules of its text
+// format (`ending`: nothing after the mark is read), as its old data or its new data whenever the
 // process is killed (a write never stops inside a page of the file when the
 // process is killed, but may stop between two) or the power is cut (every
 // step before a flush is on disk after it; between two flushes a page is
@@ -54,12 +54,12 @@ class InPlaceSteps {
 // - where a drop frees the front before it moves the data, as steps of its
 //   own (XFS): a power cut between them leaves the new content behind NUL
 //   bytes;
-// - where the old data end neither in CR nor in the mark (no line end after
+// - where the old data end neither in a line end nor in the mark (none after
 //   their last line, which this program never writes) and the new content
 //   is longer: a mark after them makes the file a byte longer, and a power
 //   cut may leave that length without the byte;
-// - where the new content does not end in CR (a last line without its line
-//   end) and is shorter: it is followed by a mark until the file is cut to
+// - where the new content does not end in a line end (a last line without
+//   it) and is shorter: it is followed by a mark until the file is cut to
 //   its length, and that cut zeroes the mark.
 // Bytes that do not change are not written. Where the old data end within
 // the first 512-byte sector, the rest of the first page goes in behind their
@@ -70,7 +70,8 @@ class InPlaceSteps {
 // the first page. The old bytes are put back when a step fails.
 class InPlaceFile : public WritableFile {
  public:
-  InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes, size_t page_size);
+  InPlaceFile(std::unique_ptr<InPlaceSteps> steps, std::string old_bytes, size_t page_size,
+              const DataEnding& ending);
   ~InPlaceFile() override;
 
   void Write(const char* data, size_t n) override;
@@ -95,10 +96,13 @@ class InPlaceFile : public WritableFile {
   bool SetSize(size_t size);
   void MarkChanged(size_t from, size_t to);
   void Restore();
+  size_t DataEnd(std::string_view bytes) const;
+  size_t LastLineEnd(std::string_view data) const;
 
   std::unique_ptr<InPlaceSteps> steps_;
   std::string old_bytes_;
   size_t page_size_;
+  const DataEnding ending_;
   std::string content_;
   std::string file_;  // what the file holds, by the steps taken
   // The old bytes that a step began to change, as one range.

@@ -60,10 +60,12 @@ case $what in
 esac
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool wmctrl imagemagick)
+# The kill tests make ext4, XFS, btrfs, NTFS (ntfs-3g) and exFAT (exfat-fuse)
+# file systems on loop images when run as root.
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
   desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl
-  debootstrap acl libfuse3-dev fuse3 python3)
+  debootstrap acl e2fsprogs xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse libfuse3-dev fuse3 python3)
 release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64
   debootstrap)
 

@@ -39,9 +39,7 @@ NameList FindFilesInCurrentDirectory(const std::string& mask) {
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name.empty() || name[0] == '.' || !file_mask.Matches(name)) continue;
-    // A name that cannot be one line of the mount file is not offered.
-    // Windows names cannot hold the bytes that keep it from one.
-    if (!FitsOnALine(name) || !IsRegularFile(*entry)) continue;
+    if (!IsRegularFile(*entry)) continue;
     try {
       names.push_back(name);
     } catch (...) {

@@ -63,8 +63,9 @@ class Win32FileSystem : public FileSystem {
                                                static_cast<uint64_t>(size.QuadPart));
   }
 
-  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
-    return win32::OpenReplacement(name);
+  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name,
+                                                 const DataEnding& ending) override {
+    return win32::OpenReplacement(name, ending);
   }
 
   // The directory in UTF-8, so that a folder of any name comes back whole

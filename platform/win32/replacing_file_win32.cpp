@@ -79,13 +79,15 @@ Handle OpenAsTheWriter(const std::wstring& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// `file`, opened as the writer opens it, written over in place.
-std::unique_ptr<WritableFile> RewriteInPlace(Handle file, const std::wstring& path) {
+// `file`, opened as the writer opens it, written over in place in the text
+// format `ending` ends.
+std::unique_ptr<WritableFile> RewriteInPlace(Handle file, const std::wstring& path,
+                                             const DataEnding& ending) {
   std::string old_bytes = ReadWholeFile(path);
   SYSTEM_INFO system;
   GetSystemInfo(&system);
   return std::make_unique<InPlaceFile>(std::make_unique<Win32InPlaceSteps>(std::move(file)),
-                                       std::move(old_bytes), system.dwPageSize);
+                                       std::move(old_bytes), system.dwPageSize, ending);
 }
 
 // The steps of a replacement by renaming. The temporary file is open, shared
@@ -94,8 +96,10 @@ std::unique_ptr<WritableFile> RewriteInPlace(Handle file, const std::wstring& pa
 // it meanwhile.
 class Win32RenamingSteps : public RenamingSteps {
  public:
-  Win32RenamingSteps(Handle guard, std::wstring target, std::wstring temp, Handle file)
-      : guard_(std::move(guard)),
+  Win32RenamingSteps(Handle guard, std::wstring target, std::wstring temp, Handle file,
+                     const DataEnding& ending)
+      : ending_(ending),
+        guard_(std::move(guard)),
         target_(std::move(target)),
         temp_(std::move(temp)),
         file_(std::move(file)) {}
@@ -133,7 +137,7 @@ class Win32RenamingSteps : public RenamingSteps {
     DeleteFileW(temp_.c_str());
   }
   std::unique_ptr<WritableFile> OpenInPlace() override {
-    return RewriteInPlace(std::move(in_place_), target_);
+    return RewriteInPlace(std::move(in_place_), target_, ending_);
   }
 
  private:
@@ -163,6 +167,7 @@ class Win32RenamingSteps : public RenamingSteps {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
 
+  const DataEnding ending_;
   Handle guard_;  // the old file, held against writers; invalid when there is none
   std::wstring target_;
   std::wstring temp_;
@@ -235,7 +240,7 @@ void RefuseALinkLeadingOut(HANDLE target_file, const std::wstring& folder) {
 }  // namespace
 
 // Raises what opening `name` for writing in place would raise.
-std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
+std::unique_ptr<WritableFile> OpenReplacement(const std::string& name, const DataEnding& ending) {
   const std::wstring wide_name = FromAnsi(name);
   Handle guard = OpenAsTheWriter(wide_name);
   if (!guard.Valid() && GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError();
@@ -259,10 +264,10 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
     }
     if (is_link) {
       RefuseALinkLeadingOut(guard.get(), folder);
-      return RewriteInPlace(std::move(guard), target);
+      return RewriteInPlace(std::move(guard), target, ending);
     }
     // A file of several names (a hard link) stays the one file they name.
-    if (info.nNumberOfLinks > 1) return RewriteInPlace(std::move(guard), target);
+    if (info.nNumberOfLinks > 1) return RewriteInPlace(std::move(guard), target, ending);
     // Keep the name as the folder spells it ("KEL.INI" stays "KEL.INI").
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(target.c_str(), &found);
@@ -286,11 +291,11 @@ std::unique_ptr<WritableFile> OpenReplacement(const std::string& name) {
     }
   }
   if (refused == ERROR_ACCESS_DENIED && guard.Valid()) {
-    return RewriteInPlace(std::move(guard), target);
+    return RewriteInPlace(std::move(guard), target, ending);
   }
   if (refused != ERROR_SUCCESS) RaiseError(refused);
   return std::make_unique<RenamingFile>(std::make_unique<Win32RenamingSteps>(
-      std::move(guard), std::move(target), std::move(temp), std::move(file)));
+      std::move(guard), std::move(target), std::move(temp), std::move(file), ending));
 }
 
 }  // namespace platform::win32

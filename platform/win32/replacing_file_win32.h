@@ -13,7 +13,7 @@
 namespace platform::win32 {
 
 // FileSystem::OpenForReplacing on Win32, for `name` in the ANSI code page.
-std::unique_ptr<WritableFile> OpenReplacement(const std::string& name);
+std::unique_ptr<WritableFile> OpenReplacement(const std::string& name, const DataEnding& ending);
 
 }  // namespace platform::win32
 

@@ -61,7 +61,8 @@ class BytesFileSystem : public platform::FileSystem {
     };
     return std::make_unique<Bytes>(bytes_);
   }
-  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string&) override {
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string&,
+                                                           const platform::DataEnding&) override {
     throw platform::EInOutError(platform::kAccessDenied);
   }
   std::string CurrentDirectory() override { return "/"; }
@@ -109,9 +110,9 @@ std::vector<std::string> OldFiles() {
   for (size_t size : {kPage - 1, kPage, kPage + 1, 2 * kPage - 1, 2 * kPage, 2 * kPage + 1}) {
     files.push_back(MountFileOfSize(size, 'o'));
   }
-  files.push_back(MountFileOfSize(kPage - 10, 'o') + platform::kEndOfDataMark +
+  files.push_back(MountFileOfSize(kPage - 10, 'o') + mountlist::kEndOfDataMark +
                   std::string(kPage + 20, 'x'));
-  files.push_back(MountFileOfSize(kPage + 10, 'o') + platform::kEndOfDataMark +
+  files.push_back(MountFileOfSize(kPage + 10, 'o') + mountlist::kEndOfDataMark +
                   std::string(kPage, 'x'));
   return files;
 }
@@ -155,7 +156,7 @@ constexpr size_t kSector = 512;
 
 // The length of the data a reader takes from `bytes`: up to the first mark.
 size_t DataLength(const std::string& bytes) {
-  return std::min(bytes.find(platform::kEndOfDataMark), bytes.size());
+  return std::min(bytes.find(mountlist::kEndOfDataMark), bytes.size());
 }
 
 // Where a tear cannot be ruled out: the old data's last line end (the CR of
@@ -190,7 +191,8 @@ Tally CutInPlaceSaves(const std::string& old_bytes, const std::string& new_bytes
     StepBudget budget(steps);
     {
       platform::InPlaceFile in_place(
-          std::make_unique<CuttingInPlaceSteps>(file, budget, page, drop), old_bytes, page);
+          std::make_unique<CuttingInPlaceSteps>(file, budget, page, drop), old_bytes, page,
+          mountlist::kMountFileEnding);
       in_place.Write(new_bytes.data(), new_bytes.size());
       try {
         in_place.Commit();
@@ -285,7 +287,8 @@ PowerCutCount PowerCuts(const std::string& old_bytes, const std::string& new_byt
     } else {
       steps = std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop);
     }
-    platform::InPlaceFile in_place(std::move(steps), old_bytes, kDiskPage);
+    platform::InPlaceFile in_place(std::move(steps), old_bytes, kDiskPage,
+                                   mountlist::kMountFileEnding);
     in_place.Write(new_bytes.data(), new_bytes.size());
     in_place.Commit();
   }
@@ -404,7 +407,7 @@ TEST(CutSaveTest, InPlaceSaveWhoseStepFailsLeavesTheOldBytes) {
           {
             platform::InPlaceFile in_place(
                 std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, drop),
-                old_list.bytes, kDiskPage);
+                old_list.bytes, kDiskPage, mountlist::kMountFileEnding);
             in_place.Write(new_list.bytes.data(), new_list.bytes.size());
             try {
               in_place.Commit();
@@ -436,7 +439,7 @@ TEST(CutSaveTest, InPlaceWritesOnlyTheBytesThatChange) {
     StepBudget budget(-1);
     platform::InPlaceFile in_place(
         std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, Drop::kInOneStep), same,
-        kDiskPage);
+        kDiskPage, mountlist::kMountFileEnding);
     in_place.Write(same.data(), same.size());
     in_place.Commit();
     for (const mountlist_test::FileChange& change : file.changes) {
@@ -448,7 +451,7 @@ TEST(CutSaveTest, InPlaceWritesOnlyTheBytesThatChange) {
     StepBudget budget(-1);
     platform::InPlaceFile in_place(
         std::make_unique<CuttingInPlaceSteps>(file, budget, kDiskPage, Drop::kCannot), old_bytes,
-        kDiskPage);
+        kDiskPage, mountlist::kMountFileEnding);
     in_place.Write(new_bytes.data(), new_bytes.size());
     in_place.Commit();
     EXPECT_EQ(file.now, new_bytes);

@@ -3,8 +3,9 @@
 // file must read, as the build reads it, as the old list or the new one, and
 // at most one temporary file of a killed save may lie in the folder until the
 // next save. KELINI_KILLS sets the number of kills per case (default 100).
+// Each road runs in the test's folder ($TMPDIR) and, as root, on a fresh
+// ext4, XFS, btrfs, tmpfs, NTFS (ntfs-3g) and exFAT (exfat-fuse) file system.
 #include <dirent.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -23,17 +24,39 @@
 #include "gtest/gtest.h"
 #include "mountlist/mount_file.h"
 #include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/linux/replacing_file_linux.h"
+#include "tests/testutil/scratch_file_system.h"
 #include "tests/testutil/temp_folder.h"
 
 namespace {
 
 using mountlist::MountFileReader;
 using mountlist::MountFileWriter;
+using mountlist_test::FileSystemKind;
+using mountlist_test::ScratchFileSystem;
 using mountlist_test::TempFolder;
 using Names = std::vector<std::string>;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
+// The file system, but that every save asks for the in-place road (the road's
+// hook for tests): the way to it on a file system without hard links.
+class InPlaceAskingFileSystem : public platform::FileSystem {
+ public:
+  std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& name) override {
+    return base_.OpenForReading(name);
+  }
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(
+      const std::string& name, const platform::DataEnding& ending) override {
+    return platform::posix::OpenReplacement(name, ending, CurrentDirectory(),
+                                            /*in_place_asked=*/true);
+  }
+  std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
+  void SetCurrentDirectory(const std::string& dir) override { base_.SetCurrentDirectory(dir); }
+  platform::NameList FindFiles(const std::string& mask) override { return base_.FindFiles(mask); }
+
+ private:
+  platform::FileSystem& base_ = platform::FileSystem::Default();
+};
 
 Names MakeNames(int count, size_t length, char letter) {
   Names names;
@@ -56,8 +79,8 @@ Names NamesFilling(size_t size, char letter) {
   return names;
 }
 
-void Save(const Names& names) {
-  MountFileWriter writer;
+void Save(const Names& names, platform::FileSystem& fs = platform::FileSystem::Default()) {
+  MountFileWriter writer(fs);
   writer.Open();
   writer.WriteNumberLine(static_cast<int32_t>(names.size()));
   for (const std::string& name : names) writer.WriteTextLine(name);
@@ -106,23 +129,18 @@ struct Outcome {
 };
 
 // Kills, again and again at a random moment, a child that saves `a` and `b`
-// in turn in the current directory, as the unprivileged user when
-// `unprivileged` and the test runs as root.
-Outcome KillSaves(const Names& a, const Names& b, bool unprivileged, int kills) {
+// in turn through `fs` in the current directory.
+Outcome KillSaves(const Names& a, const Names& b, platform::FileSystem& fs, int kills) {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delay_us(0, 2000);
   Outcome outcome;
   for (int i = 0; i < kills; ++i) {
     pid_t child = ::fork();
     if (child == 0) {
-      if (unprivileged && ::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
-        ::_exit(99);
-      }
       try {
         for (;;) {
-          Save(a);
-          Save(b);
+          Save(a, fs);
+          Save(b, fs);
         }
       } catch (const std::exception& error) {
         std::cerr << "the save failed: " << error.what() << "\n";
@@ -172,15 +190,61 @@ std::vector<Case> Cases() {
           {"two large lists", large, larger, true}};
 }
 
-// Whether the README calls the in-place road whole on the current
-// directory's file system where both lists exceed a page: on those that drop
-// a file's front in one step (ext4, XFS).
-bool InPlaceWholeForLargeLists() {
+// Whether the README calls the in-place road whole for case `c` on the
+// current directory's file system: for every case on those that drop a
+// file's front in one step (ext4, XFS); for none on btrfs, where a kill
+// during a write that makes the file longer was seen to leave the longer
+// size with NUL bytes in place of the data; elsewhere where either list
+// fits in a page.
+bool InPlaceWhole(const Case& c) {
   struct statfs fs;
   if (::statfs(".", &fs) != 0) return false;
-  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342;
+  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E;
   const unsigned long type = static_cast<unsigned long>(fs.f_type);
-  return type == kExt4 || type == kXfs;
+  if (type == kExt4 || type == kXfs) return true;
+  return type != kBtrfs && !c.both_large;
+}
+
+// Kills saves of every case on one road in the current directory: renamed,
+// or in place, reached by a second name for the file (a hard link) where the
+// file system has them and by the road's hook for tests where it has not.
+// Checks that the road was the one meant (in place the file stays the one
+// file, under both names) and that nothing the README calls whole was torn.
+void KillEveryCase(const std::string& where, bool in_place) {
+  InPlaceAskingFileSystem asking;
+  for (const Case& c : Cases()) {
+    Save(c.b);
+    const bool linked = in_place && ::link("kel.ini", "linked.ini") == 0;
+    platform::FileSystem& fs = in_place && !linked ? asking : platform::FileSystem::Default();
+    struct stat before, after;
+    ASSERT_EQ(::stat("kel.ini", &before), 0);
+    Outcome outcome = KillSaves(c.a, c.b, fs, KillsPerCase());
+    const std::string road = !in_place ? "renamed"
+                             : linked  ? "in place (hard link)"
+                                       : "in place (asked)";
+    RecordOutcome(where + ", " + road + ", " + c.what, outcome);
+    // One save let run to its end.
+    Save(c.a, fs);
+    ASSERT_EQ(::stat("kel.ini", &after), 0);
+    if (in_place) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << where << ", " << c.what << ": not saved in place";
+      if (linked) {
+        EXPECT_EQ(mountlist_test::ReadBytes("linked.ini"), mountlist_test::ReadBytes("kel.ini"))
+            << where << ", " << c.what;
+      }
+    }
+    EXPECT_EQ(ReadNames(), c.a) << where << ", " << c.what;
+    if (!in_place || InPlaceWhole(c)) {
+      EXPECT_EQ(outcome.torn, 0) << where << ", " << road << ", " << c.what;
+    }
+    if (in_place) {
+      EXPECT_EQ(outcome.most_leftovers, 0) << where << ", " << c.what;
+    } else {
+      EXPECT_LE(outcome.most_leftovers, 1) << where << ", " << c.what;
+    }
+    EXPECT_EQ(CountLeftovers(), 0) << where << ", " << c.what;
+    ::unlink("linked.ini");
+  }
 }
 
 class KilledSaveTest : public testing::Test {
@@ -188,40 +252,37 @@ class KilledSaveTest : public testing::Test {
   TempFolder folder_;
 };
 
-// Where the folder refuses new files, the file is written over in place.
 TEST_F(KilledSaveTest, InPlaceSaveReadsAsTheOldListOrTheNewOne) {
-  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir("game", 0755), 0);
-  ASSERT_EQ(::chdir("game"), 0);
-  for (const Case& c : Cases()) {
-    Save(c.b);
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::chown("kel.ini", kNobody, kNogroup), 0);
-    } else {
-      ASSERT_EQ(::chmod(".", 0555), 0);
-    }
-    Outcome outcome = KillSaves(c.a, c.b, true, KillsPerCase());
-    RecordOutcome(std::string("in place, ") + c.what, outcome);
-    if (!c.both_large || InPlaceWholeForLargeLists()) {
-      EXPECT_EQ(outcome.torn, 0) << c.what;
-    }
-    EXPECT_EQ(outcome.most_leftovers, 0) << c.what;
-    ::chmod(".", 0755);
-  }
+  KillEveryCase("the test's folder", true);
 }
 
 // Elsewhere the new content goes to a temporary file renamed over the old one;
 // each save removes what killed saves left.
 TEST_F(KilledSaveTest, RenamingSaveReadsAsTheOldListOrTheNewOneAndLeavesOneTemporaryFile) {
-  for (const Case& c : Cases()) {
-    Save(c.b);
-    Outcome outcome = KillSaves(c.a, c.b, false, KillsPerCase());
-    RecordOutcome(std::string("renamed, ") + c.what, outcome);
-    EXPECT_EQ(outcome.torn, 0) << c.what;
-    EXPECT_LE(outcome.most_leftovers, 1) << c.what;
-    Save(c.a);
-    EXPECT_EQ(CountLeftovers(), 0) << c.what;
-  }
+  KillEveryCase("the test's folder", false);
 }
+
+// Both roads on a fresh file system of each kind; skips, with the reason,
+// where it cannot be made (not root, or its tools missing).
+class KilledSaveOnEachFileSystemTest : public testing::TestWithParam<FileSystemKind> {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_P(KilledSaveOnEachFileSystemTest, BothRoadsReadAsTheOldListOrTheNewOne) {
+  const char* name = mountlist_test::FileSystemName(GetParam());
+  ScratchFileSystem scratch(GetParam(), "scratch");
+  if (!scratch.skip_reason().empty()) GTEST_SKIP() << scratch.skip_reason();
+  ASSERT_EQ(::chdir(scratch.path().c_str()), 0);
+  KillEveryCase(name, true);
+  KillEveryCase(name, false);
+  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, KilledSaveOnEachFileSystemTest,
+                         testing::ValuesIn(mountlist_test::AllFileSystemKinds()),
+                         [](const testing::TestParamInfo<FileSystemKind>& info) {
+                           return std::string(mountlist_test::FileSystemName(info.param));
+                         });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,12 +19,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,13 +36,29 @@
 #include "mountlist/mount_file.h"
 #include "platform/exception.h"
 #include "tests/testutil/fault_injection_file_system.h"
+#include "tests/testutil/scratch_file_system.h"
 #include "tests/testutil/temp_folder.h"
 
-// The renames of this test program go through here, so that a test can run
-// something at the moment a save renames its temporary file.
+// The renames and opens of this test program go through here, so that a test
+// can run something at the moment a save renames its temporary file, or
+// right after it creates one.
 namespace {
 void (*g_before_rename)() = nullptr;
+void (*g_after_create)(int dir, const char* name) = nullptr;
 }  // namespace
+
+extern "C" int openat(int dir, const char* name, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  const int fd = static_cast<int>(::syscall(SYS_openat, dir, name, flags, mode));
+  if (fd >= 0 && (flags & O_CREAT) != 0 && g_after_create != nullptr) g_after_create(dir, name);
+  return fd;
+}
 
 extern "C" int renameat(int old_dir, const char* old_name, int new_dir, const char* new_name) {
   if (void (*before)() = std::exchange(g_before_rename, nullptr)) before();
@@ -53,8 +74,10 @@ namespace {
 using mountlist::MountFileReader;
 using mountlist::MountFileWriter;
 using mountlist_test::FaultInjectionFileSystem;
+using mountlist_test::FileSystemKind;
 using mountlist_test::ListFolder;
 using mountlist_test::ReadBytes;
+using mountlist_test::ScratchFileSystem;
 using mountlist_test::TempFolder;
 using mountlist_test::WriteBytes;
 using platform::kAccessDenied;
@@ -76,6 +99,14 @@ void Save(const std::vector<std::string>& names,
   writer.WriteNumberLine(static_cast<int32_t>(names.size()));
   for (const std::string& name : names) writer.WriteTextLine(name);
   writer.Close();
+}
+
+// `count` names of about 45 bytes, made of `letter`.
+std::vector<std::string> ManyNames(int count, char letter) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    names.push_back(std::string(40, letter) + std::to_string(i) + ".kel");
+  return names;
 }
 
 std::string SavedBytes(const std::vector<std::string>& names) {
@@ -719,6 +750,286 @@ TEST_F(MountFileFaultsTest, SaveKeepsTheOwnerAndGroupOfTheFile) {
     EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"})) << c.what;
     EXPECT_EQ(ListFolder(), "kel.ini") << c.what;
   }
+}
+
+// Another program swaps kel.ini, a hard link, with another file again and
+// again while saves run (RENAME_EXCHANGE): each save writes the file it holds
+// over that file's own old bytes, or writes nothing, so no file is ever torn
+// and no save that reports done leaves a torn one; and a save renames nothing
+// over the hard link. The other file has a second name too (so that every
+// save writes in place), or has none (so that some saves rename).
+TEST_F(MountFileFaultsTest, AMountFileSwappedWithAnotherFileDuringSavesIsNeverTorn) {
+  const std::string first = SavedBytes(ManyNames(1200, 'f'));
+  const std::vector<std::string> large = ManyNames(1000, 'l'), small = ManyNames(3, 's');
+  const std::string theirs = SavedBytes(ManyNames(50, 't'));
+  const std::vector<std::string> wholes = {first, SavedBytes(large), SavedBytes(small), theirs};
+  auto whole = [&](const char* name) {
+    const std::optional<std::string> bytes = ReadBytes(name);
+    return bytes && std::find(wholes.begin(), wholes.end(), *bytes) != wholes.end();
+  };
+  auto exchange = [] {
+    return ::syscall(SYS_renameat2, AT_FDCWD, "kel.ini", AT_FDCWD, "other.ini", RENAME_EXCHANGE);
+  };
+  for (bool other_linked : {true, false}) {
+    std::filesystem::remove_all("mods");
+    ::unlink("kel.ini");
+    ::unlink("other.ini");
+    ASSERT_EQ(::mkdir("mods", 0755), 0);
+    WriteBytes("mods/kel.ini", first);
+    ASSERT_EQ(::link("mods/kel.ini", "kel.ini"), 0);
+    WriteBytes("other.ini", theirs);
+    if (other_linked) {
+      ASSERT_EQ(::link("other.ini", "mods/other.ini"), 0);
+    }
+    if (exchange() != 0) GTEST_SKIP() << "this file system cannot exchange names";
+    pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+      for (;;) exchange();
+    }
+    int saved = 0, torn = 0, torn_after_done = 0;
+    for (int i = 0; i < 200; ++i) {
+      const bool done = CodeRaisedBy([&] { Save(i % 2 == 0 ? large : small); }) == -1;
+      saved += done;
+      const bool mix = !whole("mods/kel.ini") || (other_linked && !whole("mods/other.ini"));
+      torn += mix;
+      torn_after_done += mix && done;
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    std::cout << (other_linked ? "both linked: " : "one linked: ") << saved
+              << " of 200 saves done, " << torn << " torn\n";
+    EXPECT_EQ(torn, 0) << other_linked << ": " << saved << " of 200 saves reported done";
+    EXPECT_EQ(torn_after_done, 0) << other_linked;
+    EXPECT_TRUE(whole("kel.ini")) << other_linked;
+    EXPECT_TRUE(whole("other.ini")) << other_linked;
+    struct stat linked;
+    ASSERT_EQ(::stat("mods/kel.ini", &linked), 0);
+    EXPECT_EQ(linked.st_nlink, 2u) << other_linked << ": the hard link was broken";
+    EXPECT_EQ(ListFolder(), "kel.ini mods other.ini") << other_linked;
+  }
+}
+
+// The name given to another file between the save's start and its writing:
+// the save writes neither file and says so ("I/O error 32"), on either road
+// (in place for a file with a second name).
+TEST_F(MountFileFaultsTest, ANameGivenToAnotherFileBeforeTheWriteGetsNothingWritten) {
+  const std::string theirs = "1\r\ntheirs.kel\r\n";
+  for (bool linked : {false, true}) {
+    std::filesystem::remove_all("mods");
+    ::unlink("kel.ini");
+    ASSERT_EQ(::mkdir("mods", 0755), 0);
+    WriteBytes("kel.ini", kOldBytes);
+    if (linked) {
+      ASSERT_EQ(::link("kel.ini", "mods/kel.ini"), 0);
+    }
+    WriteBytes("other.ini", theirs);
+    MountFileWriter writer;
+    writer.Open();
+    writer.WriteNumberLine(1);
+    writer.WriteTextLine("new.kel");
+    if (::syscall(SYS_renameat2, AT_FDCWD, "kel.ini", AT_FDCWD, "other.ini", RENAME_EXCHANGE) !=
+        0) {
+      GTEST_SKIP() << "this file system cannot exchange names";
+    }
+    std::string message;
+    EXPECT_EQ(CodeRaisedBy([&] { writer.Close(); }, &message), kSharingViolation) << linked;
+    EXPECT_EQ(message, "I/O error 32") << linked;
+    EXPECT_EQ(ReadBytes("kel.ini"), theirs) << linked;
+    EXPECT_EQ(ReadBytes("other.ini"), kOldBytes) << linked;
+    EXPECT_EQ(ListFolder(), "kel.ini mods other.ini") << linked;
+  }
+}
+
+// A kel.ini link to a file whose name leaves no room beside it for the
+// temporary name (which adds 18 bytes to it; a name holds 255) is saved in
+// place, and a missing target of that name is created.
+TEST_F(MountFileFaultsTest, ALinkToANameWithNoRoomForATemporaryNameIsSaved) {
+  for (size_t length : {237u, 238u, 255u}) {
+    for (bool exists : {true, false}) {
+      const std::string target = std::string(length - 4, 'n') + ".ini";
+      std::filesystem::remove_all("profiles");
+      ::unlink("kel.ini");
+      ASSERT_EQ(::mkdir("profiles", 0755), 0);
+      if (exists) WriteBytes("profiles/" + target, kOldBytes);
+      ASSERT_EQ(::symlink(("profiles/" + target).c_str(), "kel.ini"), 0);
+      std::string message;
+      EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), -1)
+          << length << " " << exists << ": " << message;
+      EXPECT_EQ(ReadBytes("profiles/" + target), SavedBytes({"new.kel"})) << length << exists;
+      EXPECT_EQ(ListFolder("profiles"), target) << length << exists;
+    }
+  }
+}
+
+// A folder's default access list is not given to a saved file that had no
+// list of its own (nor anything else the old file lacked); its mode stays.
+TEST_F(MountFileFaultsTest, ASavedFileGetsNoAccessListItDidNotHave) {
+  WriteBytes("kel.ini", kOldBytes, 0640);
+  if (std::system("setfacl -d -m u:nobody:rwx . 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs setfacl (Debian: acl) and a file system with access lists";
+  }
+  Save({"new.kel"});
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+  errno = 0;
+  EXPECT_LT(::getxattr("kel.ini", "system.posix_acl_access", nullptr, 0), 0);
+  EXPECT_EQ(errno, ENODATA) << "the saved file got an access list";
+  EXPECT_EQ(mountlist_test::ModeOf("kel.ini"), 0640u);
+  EXPECT_EQ(ListFolder(), "kel.ini");
+}
+
+// A temporary file that its save gives up at once (another save's clean-up
+// locked it in the moment after its creation) is removed then, not left.
+TEST_F(MountFileFaultsTest, ATemporaryFileGivenUpAtItsCreationIsRemovedAtOnce) {
+  WriteBytes("kel.ini", kOldBytes);
+  static int holder = -1;
+  g_after_create = [](int dir, const char* name) {
+    if (holder >= 0 || !std::string_view(name).starts_with(".kel.ini.")) return;
+    holder = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(holder, F_OFD_SETLK, &lock);
+  };
+  std::string message;
+  const int code = CodeRaisedBy([] { Save({"new.kel"}); }, &message);
+  g_after_create = nullptr;
+  ASSERT_GE(holder, 0) << "no temporary file was made";
+  ::close(holder);
+  holder = -1;
+  EXPECT_EQ(code, -1) << message;
+  EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"}));
+  EXPECT_EQ(ListFolder(), "kel.ini");
+}
+
+// An append-only folder that the saving user may add to but not list (so
+// that opening it cannot tell its mark): the save still sees the mark, writes
+// in place and leaves no file behind, save after save.
+TEST_F(MountFileFaultsTest, AnAppendOnlyFolderTheUserCannotListGetsNoFileLeftBehind) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: marks a folder append-only, saves as nobody";
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir("game", 0755), 0);
+  WriteBytes("game/kel.ini", kOldBytes, 0666);
+  ASSERT_EQ(::chown("game/kel.ini", kNobody, kNogroup), 0);
+  ASSERT_EQ(::chmod("game", 0733), 0);
+  const int dir = ::open("game", O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  if (::ioctl(dir, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file attributes here";
+  const int plain = flags;
+  flags |= FS_APPEND_FL;
+  if (::ioctl(dir, FS_IOC_SETFLAGS, &flags) != 0) {
+    ::close(dir);
+    GTEST_SKIP() << "cannot mark a folder append-only on this file system";
+  }
+  const int status = RunUnprivileged([] {
+    if (::chdir("game") != 0) return 10;
+    for (const char* name : {"first.kel", "second.kel", "third.kel"}) {
+      if (CodeRaisedBy([&] { Save({name}); }) != -1) return 11;
+    }
+    return ReadBytes("kel.ini") == SavedBytes({"third.kel"}) ? 0 : 12;
+  });
+  const std::string listing = ListFolder("game");
+  ::ioctl(dir, FS_IOC_SETFLAGS, &plain);
+  ::close(dir);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(listing, "kel.ini");
+}
+
+// A step of the save that fails leaves the old bytes exactly, on either road,
+// for any user: the file given a second name (a hard link) takes the in-place
+// road, and the failure is a write past the largest file this process may
+// make (RLIMIT_FSIZE), somewhere past the old bytes' length.
+TEST_F(MountFileFaultsTest, AFailedStepLeavesTheOldBytesExactlyOnEitherRoad) {
+  struct Case {
+    const char* what;
+    bool linked;
+    std::string old_bytes;
+    std::vector<std::string> names;
+  };
+  const std::string small = SavedBytes(ManyNames(3, 'o'));
+  for (const Case& c : {Case{"renamed", false, small, ManyNames(100, 'n')},
+                        Case{"in place, a longer list", true, small, ManyNames(100, 'n')},
+                        Case{"in place, both over a page", true, SavedBytes(ManyNames(1000, 'o')),
+                             ManyNames(1200, 'n')}}) {
+    WriteBytes("kel.ini", c.old_bytes);
+    if (c.linked) {
+      ASSERT_EQ(::link("kel.ini", "linked.ini"), 0);
+    }
+    const rlim_t limit = c.old_bytes.size() + 100;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit largest = {limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &largest) != 0) ::_exit(3);
+      ::_exit(CodeRaisedBy([&] { Save(c.names); }) == -1 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << c.what << ": the save went through";
+    EXPECT_EQ(ReadBytes("kel.ini"), c.old_bytes) << c.what;
+    if (c.linked) {
+      EXPECT_EQ(ReadBytes("linked.ini"), c.old_bytes) << c.what;
+    }
+    EXPECT_EQ(ListFolder(), c.linked ? "kel.ini linked.ini" : "kel.ini") << c.what;
+    ::unlink("linked.ini");
+  }
+}
+
+// Windows' attribute word on an NTFS file system through ntfs-3g (a game
+// shared with Windows), on a loop image: a mount file marked read-only,
+// hidden or system is refused ("File access denied") and kept with its mark,
+// as Windows' own build refuses it; a plain one is saved and keeps its
+// attributes, on either road.
+TEST_F(MountFileFaultsTest, OnNtfsWindowsMarksAreRefusedAndAttributesKept) {
+  ScratchFileSystem ntfs(FileSystemKind::kNtfs, "ntfs");
+  if (!ntfs.skip_reason().empty()) GTEST_SKIP() << ntfs.skip_reason();
+  ASSERT_EQ(::chdir("ntfs"), 0);
+  auto attributes = [](const char* name) {
+    unsigned char word[4] = {};
+    if (::getxattr(name, "system.ntfs_attrib_be", word, sizeof word) != sizeof word) return ~0u;
+    return unsigned{word[0]} << 24 | unsigned{word[1]} << 16 | unsigned{word[2]} << 8 | word[3];
+  };
+  auto mark = [](const char* name, unsigned value) {
+    const unsigned char word[4] = {
+        static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+        static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    return ::setxattr(name, "system.ntfs_attrib_be", word, sizeof word, 0) == 0;
+  };
+  struct Case {
+    unsigned attributes;
+    bool linked;
+    bool refused;
+  };
+  for (const Case& c : {Case{0x21, false, true}, Case{0x22, false, true}, Case{0x24, false, true},
+                        Case{0x21, true, true}, Case{0x20, false, false},
+                        Case{0x2020, false, false}, Case{0x2020, true, false}}) {
+    ::unlink("linked.ini");
+    ::unlink("kel.ini");
+    WriteBytes("kel.ini", kOldBytes);
+    if (c.linked) {
+      ASSERT_EQ(::link("kel.ini", "linked.ini"), 0);
+    }
+    ASSERT_TRUE(mark("kel.ini", c.attributes));
+    std::string message;
+    const int code = CodeRaisedBy([] { Save({"new.kel"}); }, &message);
+    EXPECT_EQ(code, c.refused ? kAccessDenied : -1) << std::hex << c.attributes << message;
+    if (c.refused) {
+      EXPECT_EQ(message, "File access denied");
+    }
+    EXPECT_EQ(ReadBytes("kel.ini"), c.refused ? kOldBytes : SavedBytes({"new.kel"}))
+        << std::hex << c.attributes;
+    EXPECT_EQ(attributes("kel.ini"), c.attributes) << std::hex << c.attributes;
+    EXPECT_EQ(ListFolder(), c.linked ? "kel.ini linked.ini" : "kel.ini")
+        << std::hex << c.attributes;
+    if (c.refused) {
+      mark("kel.ini", 0x20);
+      Save({"new.kel"});
+      EXPECT_EQ(ReadBytes("kel.ini"), SavedBytes({"new.kel"})) << "once the mark is gone";
+    }
+  }
+  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
 }
 
 }  // namespace

@@ -215,6 +215,27 @@ TEST_F(MountFileTest, WriterWritesFullBlocksAndTheRestAtClose) {
   }
 }
 
+// CR and the end-of-data mark 0x1A, at every place of names from 1 to 17
+// bytes, keep a name from one line; no other byte does (among others that
+// lie below 0x20 too, and among 0xFF).
+TEST(FitsOnALineTest, EveryByteAtEveryPlace) {
+  EXPECT_TRUE(mountlist::FitsOnALine(""));
+  for (size_t length = 1; length <= 17; ++length) {
+    for (char fill : {'a', '\x1F', '\xFF', '\0'}) {
+      std::string name(length, fill);
+      for (size_t at = 0; at < length; ++at) {
+        int wrong = 0;
+        for (int x = 0; x < 256; ++x) {
+          name[at] = char(x);
+          if (mountlist::FitsOnALine(name) != (x != 0x0D && x != 0x1A)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "length " << length << " at " << at << " among " << int(fill);
+        name[at] = fill;
+      }
+    }
+  }
+}
+
 TEST_F(MountFileTest, WhatTheWriterWritesReadsBackByteForByte) {
   Lines names = {kA, kB, " blank ", std::string(5000, 'L'), "\xFF\x80", "a\nb"};
   Save(static_cast<int32_t>(names.size()), names);

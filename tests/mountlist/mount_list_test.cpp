@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <random>
@@ -149,6 +150,30 @@ TEST_F(MountListTest, FolderEntriesThatAreNotPackagesStayOut) {
   FolderPackageNames scan(folder_.path());
   BuildMountList(list_, label_, loaded_, scan);
   EXPECT_EQ(list_.entries(), (Entries{{"x.KEL", false}}));
+}
+
+// Names that cannot be one line of the mount file (a CR, the end-of-data
+// mark) never become entries: where the folder can hold them, they are left
+// out of the list (Windows refuses such names).
+TEST_F(MountListTest, FolderNamesThatCannotBeALineStayOut) {
+  WriteBytes("kel.ini", "0\r\n");
+  Touch({"a.kel", "z.kel"});
+  std::vector<std::string> refused;
+  for (const char* name : {"car\rriage.kel", "eof\x1amark.kel", "\r.kel", "\x1a.kel"}) {
+    std::FILE* file = std::fopen(name, "wb");
+    if (file == nullptr) {
+      refused.push_back(name);
+    } else {
+      std::fclose(file);
+    }
+  }
+  FolderPackageNames scan(folder_.path());
+  BuildMountList(list_, label_, loaded_, scan);
+  EXPECT_EQ(list_.entries(), (Entries{{"a.kel", false}, {"z.kel", false}}));
+  EXPECT_EQ(label_.text(), "2");
+  if (!refused.empty()) {
+    GTEST_SKIP() << "names this file system refuses: " << testing::PrintToString(refused);
+  }
 }
 
 TEST_F(MountListTest, SecondBuildChangesNothing) {
@@ -327,6 +352,22 @@ TEST(MergeDirectoryNamesTest, SameResultAsComparingEveryNameWithEveryEntry) {
     NaiveMerge(naive, naive_scan);
     ASSERT_EQ(fast.entries(), naive.entries()) << "round " << round;
   }
+}
+
+// A name with a CR or the end-of-data mark anywhere is left out of the
+// merge; every other name, LF and NUL among its bytes, comes in.
+TEST(MergeDirectoryNamesTest, NamesThatCannotBeALineAreLeftOut) {
+  VectorMountList list;
+  list.Append("kept.kel");
+  FixedPackageNames scan({"\rfront.kel", "mid\rdle.kel", "back.kel\r", "\x1a.kel", "e\x1aof.kel",
+                          "eof.kel\x1a", "line\nfeed.kel", std::string("n\0ul.kel", 8),
+                          "\x1b\x0c.kel", "plain.kel", "kept.kel"});
+  mountlist::MergeDirectoryNames(list, scan);
+  EXPECT_EQ(list.entries(), (Entries{{"kept.kel", false},
+                                     {"line\nfeed.kel", false},
+                                     {std::string("n\0ul.kel", 8), false},
+                                     {"\x1b\x0c.kel", false},
+                                     {"plain.kel", false}}));
 }
 
 VectorMountList ListOf(const Entries& entries) {

@@ -33,8 +33,9 @@ class SlowSaveFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& name) override {
     return base_.OpenForReading(name);
   }
-  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string& name) override {
-    return std::make_unique<SlowFile>(base_.OpenForReplacing(name), ready_);
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(
+      const std::string& name, const platform::DataEnding& ending) override {
+    return std::make_unique<SlowFile>(base_.OpenForReplacing(name, ending), ready_);
   }
   std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
   void SetCurrentDirectory(const std::string& dir) override { base_.SetCurrentDirectory(dir); }

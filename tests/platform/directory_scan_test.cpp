@@ -39,9 +39,9 @@ TEST(DirectoryScanTest, FindsRegularVisiblePackageFilesSortedIgnoringCase) {
   TempFolder folder;
   ASSERT_EQ(::mkdir("game", 0755), 0);
   ASSERT_EQ(::chdir("game"), 0);
-  for (const char* name : {"b.kel", "A.kel", "c.kel", "X.KEL", "y.Kel", ".hidden.kel", "notes.txt",
-                           "a.kelp", "kel", "only.kel.bak", "car\rriage.kel", "eof\x1amark.kel",
-                           "\xFFz.kel", "\xFF[.kel", "\xFFY.kel"}) {
+  for (const char* name :
+       {"b.kel", "A.kel", "c.kel", "X.KEL", "y.Kel", ".hidden.kel", "notes.txt", "a.kelp", "kel",
+        "only.kel.bak", "\xFFz.kel", "\xFF[.kel", "\xFFY.kel"}) {
     WriteBytes(name, "pkg");
   }
   ASSERT_EQ(::mkdir("dir.kel", 0755), 0);
@@ -214,22 +214,21 @@ TEST(FoldedHashTest, NamesCrowdedUnderOneSeedSpreadUnderAnother) {
   }
 }
 
-// CR and the end-of-data mark 0x1A, at every place of names from 1 to 17
-// bytes, keep a name from one line; no other byte does (among others that
-// lie below 0x20 too, and among 0xFF).
-TEST(FitsOnALineTest, EveryByteAtEveryPlace) {
-  EXPECT_TRUE(platform::FitsOnALine(""));
+// Every byte below 0x20, at every place of texts from 1 to 17 bytes, is a
+// control byte; no other is (0x20, 0x7F and 0xFF among them).
+TEST(HoldsAControlByteTest, EveryByteAtEveryPlace) {
+  EXPECT_FALSE(platform::HoldsAControlByte(""));
   for (size_t length = 1; length <= 17; ++length) {
-    for (char fill : {'a', '\x1F', '\xFF', '\0'}) {
-      std::string name(length, fill);
+    for (char fill : {'a', ' ', '\xFF', '\x7F'}) {
+      std::string text(length, fill);
       for (size_t at = 0; at < length; ++at) {
         int wrong = 0;
         for (int x = 0; x < 256; ++x) {
-          name[at] = char(x);
-          if (platform::FitsOnALine(name) != (x != 0x0D && x != 0x1A)) ++wrong;
+          text[at] = char(x);
+          if (platform::HoldsAControlByte(text) != (x < 0x20)) ++wrong;
         }
         EXPECT_EQ(wrong, 0) << "length " << length << " at " << at << " among " << int(fill);
-        name[at] = fill;
+        text[at] = fill;
       }
     }
   }

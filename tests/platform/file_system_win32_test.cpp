@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mountlist/mount_file.h"
 #include "platform/collation.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
@@ -67,7 +68,7 @@ class Win32FileSystemTest : public ::testing::Test {
   NameList Listing() { return ScanDirectory(fs_, dir_, "*"); }
 
   void Replace(const std::string& name, const std::string& bytes) {
-    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing(name);
+    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing(name, mountlist::kMountFileEnding);
     file->Write(bytes.data(), bytes.size());
     file->Commit();
   }
@@ -101,8 +102,10 @@ TEST_F(Win32FileSystemTest, OpeningFailuresCarryTheSystemCodes) {
   CreateDirectoryA("folder.ini", nullptr);
   EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kFileNotFound);
   EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("nowhere\\kel.ini"); }), kPathNotFound);
-  EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("nowhere\\kel.ini"); }), kPathNotFound);
-  EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("folder.ini"); }), kAccessDenied);
+  EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("nowhere\\kel.ini", mountlist::kMountFileEnding); }),
+            kPathNotFound);
+  EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("folder.ini", mountlist::kMountFileEnding); }),
+            kAccessDenied);
   EXPECT_EQ(CodeOf([&] { fs_.SetCurrentDirectory(dir_ + "\\nowhere"); }), kFileNotFound);
   EXPECT_TRUE(Listing().empty()) << "reading creates nothing";
   EXPECT_EQ(IoErrorMessage(kSharingViolation), "I/O error 32");
@@ -127,7 +130,8 @@ TEST_F(Win32FileSystemTest, KeepsTheNameAsTheFolderSpellsIt) {
 TEST_F(Win32FileSystemTest, AnUncommittedOrFailedWriteLeavesTheOldBytes) {
   Put("kel.ini", "1\r\na.kel\r\n");
   {
-    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    std::unique_ptr<WritableFile> file =
+        fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding);
     file->Write("0\r\n", 3);
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n") << "nothing changes before Commit";
   }
@@ -139,7 +143,8 @@ TEST_F(Win32FileSystemTest, RefusesReadOnlyHiddenAndSystemFilesLeavingThemAsThey
   for (DWORD attributes : {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
     SCOPED_TRACE(attributes);
     Put("kel.ini", "1\r\na.kel\r\n", attributes);
-    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kAccessDenied);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding); }),
+              kAccessDenied);
     EXPECT_TRUE(GetFileAttributesA("kel.ini") & attributes) << "the mark stays";
     SetFileAttributesA("kel.ini", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
@@ -155,13 +160,15 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
         CreateFileA("kel.ini", GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kSharingViolation);
-    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding); }),
+              kSharingViolation);
     CloseHandle(writer);
   }
   {
     // Our own reader lets others read, not write.
     std::unique_ptr<ReadableFile> reader = fs_.OpenForReading("kel.ini");
-    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding); }),
+              kSharingViolation);
     std::unique_ptr<ReadableFile> second = fs_.OpenForReading("kel.ini");
   }
   {
@@ -177,9 +184,11 @@ TEST_F(Win32FileSystemTest, SharingConflictsGiveCode32) {
   }
   {
     // While a new content is written the old file is held as a writer holds it.
-    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    std::unique_ptr<WritableFile> file =
+        fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding);
     EXPECT_EQ(CodeOf([&] { fs_.OpenForReading("kel.ini"); }), kSharingViolation);
-    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini"); }), kSharingViolation);
+    EXPECT_EQ(CodeOf([&] { fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding); }),
+              kSharingViolation);
   }
   EXPECT_EQ(Get("kel.ini"), "1\r\na.kel\r\n");
 }
@@ -307,7 +316,8 @@ TEST_F(Win32FileSystemTest, AFullDiskGivesCode112AndKeepsTheOldFile) {
   Put("kel.ini", "1\r\na.kel\r\n");
   std::string block(4096, 'x');
   int code = CodeOf([&] {
-    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    std::unique_ptr<WritableFile> file =
+        fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding);
     for (int i = 0; i < 1 << 16; ++i) file->Write(block.data(), block.size());
     file->Commit();
   });
@@ -360,7 +370,8 @@ TEST_F(Win32FileSystemTest, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
     EXPECT_EQ(Get("kel.ini"), bytes) << bytes.size();
   }
   {
-    std::unique_ptr<WritableFile> file = fs_.OpenForReplacing("kel.ini");
+    std::unique_ptr<WritableFile> file =
+        fs_.OpenForReplacing("kel.ini", mountlist::kMountFileEnding);
     file->Write("1\r\nx.kel\r\n", 10);
   }
   EXPECT_EQ(Get("kel.ini"), "0\r\n");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "mountlist/mount_file.h"
 #include "platform/file_name_rules.h"
 #include "platform/file_system.h"
 #include "tests/testutil/temp_folder.h"
@@ -60,7 +61,7 @@ TEST(TemporaryNameTest, ASaveRemovesOnlyTheLeftoversOfSaves) {
   WriteBytes("kel.ini", "1\r\nold.kel\r\n");
   for (const NameCase& c : kNames) WriteBytes(c.name, c.name);
   std::unique_ptr<platform::WritableFile> file =
-      platform::FileSystem::Default().OpenForReplacing("kel.ini");
+      platform::FileSystem::Default().OpenForReplacing("kel.ini", mountlist::kMountFileEnding);
   file->Write("0\r\n", 3);
   file->Commit();
   file.reset();

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "mountlist/mount_file.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 
@@ -254,7 +255,7 @@ class PowerCutDisk {
       const uint64_t readable = std::min<uint64_t>(unit_, layout.size - u * unit_);
       past_mark = past_mark ||
                   std::all_of(choices[u].begin(), choices[u].end(), [&](const std::string* bytes) {
-                    return bytes->find(platform::kEndOfDataMark) < readable;
+                    return bytes->find(mountlist::kEndOfDataMark) < readable;
                   });
     }
     std::vector<size_t> varying;
@@ -365,7 +366,7 @@ void CuttingRenamingSteps::RemoveTemporary() {
 std::unique_ptr<platform::WritableFile> CuttingRenamingSteps::OpenInPlace() {
   return std::make_unique<platform::InPlaceFile>(
       std::make_unique<CuttingInPlaceSteps>(folder_.file, budget_, page_size_, Drop::kCannot),
-      folder_.file.now, page_size_);
+      folder_.file.now, page_size_, mountlist::kMountFileEnding);
 }
 
 }  // namespace mountlist_test

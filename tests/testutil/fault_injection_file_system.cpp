@@ -54,8 +54,8 @@ std::unique_ptr<platform::ReadableFile> FaultInjectionFileSystem::OpenForReading
 }
 
 std::unique_ptr<platform::WritableFile> FaultInjectionFileSystem::OpenForReplacing(
-    const std::string& name) {
-  return std::make_unique<FaultyWritableFile>(*this, base_.OpenForReplacing(name));
+    const std::string& name, const platform::DataEnding& ending) {
+  return std::make_unique<FaultyWritableFile>(*this, base_.OpenForReplacing(name, ending));
 }
 
 }  // namespace mountlist_test

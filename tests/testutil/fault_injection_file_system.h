@@ -42,7 +42,8 @@ class FaultInjectionFileSystem : public platform::FileSystem {
   const std::vector<size_t>& read_requests() const { return read_requests_; }
 
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string& name) override;
-  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string& name) override;
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(
+      const std::string& name, const platform::DataEnding& ending) override;
   std::string CurrentDirectory() override { return base_.CurrentDirectory(); }
   void SetCurrentDirectory(const std::string& dir) override { base_.SetCurrentDirectory(dir); }
   platform::NameList FindFiles(const std::string& mask) override { return base_.FindFiles(mask); }

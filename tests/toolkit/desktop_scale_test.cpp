@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The desktop's scale from the X resource manager string.
-#include "toolkit/backends/sdl/desktop_scale.h"
+#include "toolkit/backends/sdl_x11/desktop_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,8 @@ class ListingFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::ReadableFile> OpenForReading(const std::string&) override {
     throw platform::EInOutError(platform::kFileNotFound);
   }
-  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string&) override {
+  std::unique_ptr<platform::WritableFile> OpenForReplacing(const std::string&,
+                                                           const platform::DataEnding&) override {
     throw platform::EInOutError(platform::kAccessDenied);
   }
   std::string CurrentDirectory() override { return current; }

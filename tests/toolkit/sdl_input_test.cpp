@@ -3,7 +3,7 @@
 // table names, the keypad's Enter, the buttons, the modifiers, the wheel both
 // ways with and without the system's flip, and the pointer move made up as
 // the pointer leaves a window.
-#include "toolkit/backends/sdl/sdl_input.h"
+#include "toolkit/backends/sdl_x11/sdl_input.h"
 
 #include <gtest/gtest.h>
 

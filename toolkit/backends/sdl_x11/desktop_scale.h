@@ -3,8 +3,8 @@
 // GNOME, KDE and Xfce set for X11 programs: 96 dots per inch a step, rounded
 // down; absent, unreadable or below 192 is 1. At most kMaxDesktopScale, so
 // that no setting can ask for windows beyond any screen.
-#ifndef KELINI_TOOLKIT_BACKENDS_SDL_DESKTOP_SCALE_H_
-#define KELINI_TOOLKIT_BACKENDS_SDL_DESKTOP_SCALE_H_
+#ifndef KELINI_TOOLKIT_BACKENDS_SDL_X11_DESKTOP_SCALE_H_
+#define KELINI_TOOLKIT_BACKENDS_SDL_X11_DESKTOP_SCALE_H_
 
 namespace toolkit {
 
@@ -16,4 +16,4 @@ int DesktopScaleFromResources(const char* resources);
 
 }  // namespace toolkit
 
-#endif  // KELINI_TOOLKIT_BACKENDS_SDL_DESKTOP_SCALE_H_
+#endif  // KELINI_TOOLKIT_BACKENDS_SDL_X11_DESKTOP_SCALE_H_

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What ends the process from outside while the SDL backend runs: the
 // terminate signals, taken through SignalGate, and X's error handlers.
-#ifndef KELINI_TOOLKIT_BACKENDS_SDL_PROCESS_SIGNALS_H_
-#define KELINI_TOOLKIT_BACKENDS_SDL_PROCESS_SIGNALS_H_
+#ifndef KELINI_TOOLKIT_BACKENDS_SDL_X11_PROCESS_SIGNALS_H_
+#define KELINI_TOOLKIT_BACKENDS_SDL_X11_PROCESS_SIGNALS_H_
 
 #include <signal.h>
 
@@ -40,4 +40,4 @@ void SetXErrorHandlers();
 
 }  // namespace toolkit
 
-#endif  // KELINI_TOOLKIT_BACKENDS_SDL_PROCESS_SIGNALS_H_
+#endif  // KELINI_TOOLKIT_BACKENDS_SDL_X11_PROCESS_SIGNALS_H_

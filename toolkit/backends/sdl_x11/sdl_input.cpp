@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/backends/sdl/sdl_input.h"
+#include "toolkit/backends/sdl_x11/sdl_input.h"
 
 namespace toolkit {
 namespace {

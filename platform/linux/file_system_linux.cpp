@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The file system on POSIX systems (Linux): reading, and the rooms it hands
-// the rest to (the save: replacing_file_posix.cpp; the listing:
-// find_files_posix.cpp; opening with the link policy: open_file_posix.cpp).
+// The file system on Linux: reading, and the rooms it hands the rest to (the
+// save: replacing_file_linux.cpp; the listing: posix/find_files_posix.cpp;
+// opening with the link policy: open_file_linux.cpp).
 //
 // Opening modes: a reader holds a shared and a writer an exclusive open file
 // description lock on the whole file, so two copies of the program conflict
@@ -21,9 +21,9 @@
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/find_files.h"
-#include "platform/posix/open_file_posix.h"
+#include "platform/linux/open_file_linux.h"
+#include "platform/linux/replacing_file_linux.h"
 #include "platform/posix/posix_io.h"
-#include "platform/posix/replacing_file_posix.h"
 
 namespace platform {
 namespace {
@@ -88,8 +88,9 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixReadableFile>(std::move(fd), static_cast<uint64_t>(st.st_size));
   }
 
-  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name) override {
-    return posix::OpenReplacement(name, CurrentDirectory());
+  std::unique_ptr<WritableFile> OpenForReplacing(const std::string& name,
+                                                 const DataEnding& ending) override {
+    return posix::OpenReplacement(name, ending, CurrentDirectory());
   }
 
   std::string CurrentDirectory() override {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Opening files on POSIX systems, shared by the file system's rooms: the
+// Opening files on Linux (O_PATH folders, open file description locks),
+// shared by the file system's rooms: the
 // owned descriptor, the whole-file locks, opening a regular file and nothing
 // else, and the link policy of a save (follow links only within the game
 // folder).
-#ifndef KELINI_PLATFORM_POSIX_OPEN_FILE_POSIX_H_
-#define KELINI_PLATFORM_POSIX_OPEN_FILE_POSIX_H_
+#ifndef KELINI_PLATFORM_LINUX_OPEN_FILE_LINUX_H_
+#define KELINI_PLATFORM_LINUX_OPEN_FILE_LINUX_H_
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -106,4 +107,4 @@ bool SameFile(const struct stat& a, const struct stat& b);
 
 }  // namespace platform::posix
 
-#endif  // KELINI_PLATFORM_POSIX_OPEN_FILE_POSIX_H_
+#endif  // KELINI_PLATFORM_LINUX_OPEN_FILE_LINUX_H_

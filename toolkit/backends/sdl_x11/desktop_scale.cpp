@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/backends/sdl/desktop_scale.h"
+#include "toolkit/backends/sdl_x11/desktop_scale.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>

@@ -69,9 +69,9 @@
 
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
-#include "toolkit/backends/sdl/desktop_scale.h"
-#include "toolkit/backends/sdl/process_signals.h"
-#include "toolkit/backends/sdl/sdl_input.h"
+#include "toolkit/backends/sdl_x11/desktop_scale.h"
+#include "toolkit/backends/sdl_x11/process_signals.h"
+#include "toolkit/backends/sdl_x11/sdl_input.h"
 
 namespace toolkit {
 namespace {

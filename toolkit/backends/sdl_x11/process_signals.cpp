@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/backends/sdl/process_signals.h"
+#include "toolkit/backends/sdl_x11/process_signals.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The order of names in the user's lists on POSIX systems: the user's locale
+// The order of names in the user's lists on Linux (glibc's collation tables
+// and nl_langinfo items): the user's locale
 // (from the environment, whatever locale the program runs in), ignoring
 // letter case.
 #include <langinfo.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/posix/open_file_posix.h"
+#include "platform/linux/open_file_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>

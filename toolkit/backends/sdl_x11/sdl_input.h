@@ -3,8 +3,8 @@
 // buttons, the modifiers held, the wheel's notches, and the pointer move SDL
 // makes up as the pointer leaves a window. Pure functions of SDL's event
 // fields, so that a test can try every case without a display.
-#ifndef KELINI_TOOLKIT_BACKENDS_SDL_SDL_INPUT_H_
-#define KELINI_TOOLKIT_BACKENDS_SDL_SDL_INPUT_H_
+#ifndef KELINI_TOOLKIT_BACKENDS_SDL_X11_SDL_INPUT_H_
+#define KELINI_TOOLKIT_BACKENDS_SDL_X11_SDL_INPUT_H_
 
 #include <SDL.h>
 
@@ -40,4 +40,4 @@ bool IsMoveClampedAtLeaving(const SDL_Event& event, const SDL_Event& next);
 
 }  // namespace toolkit
 
-#endif  // KELINI_TOOLKIT_BACKENDS_SDL_SDL_INPUT_H_
+#endif  // KELINI_TOOLKIT_BACKENDS_SDL_X11_SDL_INPUT_H_

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Measures the real program killed during its save, as a player's machine
+# may kill it: a game folder on a fresh NTFS image mounted through ntfs-3g (a
+# Steam library shared with Windows), whose kel.ini of 1,000 names has a
+# second name (a hard link, as mod managers deploy it). Each run starts the
+# program, unticks the first entry, presses the lit OK button and kills the
+# program (SIGKILL) 0 to 110 ms later; kel.ini must then read as the old list
+# or the new one. Prints the counts; not a test of the suite (it takes
+# minutes), the README's kill table quotes it.
+# killed_program_measure.sh KELINI SKIN_LAYOUT [RUNS] [FILE_SYSTEM: ntfs|here]
+#   as root for ntfs; `here` uses a folder in $TMPDIR.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+source "$(dirname "$0")/lib.sh"
+
+program=$1
+e2e_load_layout "$2"
+runs=${3:-300}
+where=${4:-ntfs}
+# The kill comes up to this many tenths of a millisecond after the click
+# returns: about as long as a click took here to save and end the program
+# (up to 109 ms, the most of 5 clicks timed from the click to the exit).
+max_delay_tenths=${KILL_DELAY_TENTHS:-1100}
+read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
+read -r kHotX kHotY <<<"${E2E_LAYOUT[ok-button]}"
+
+root=$E2E_TMP/fs
+mkdir -p "$root"
+if [ "$where" = ntfs ]; then
+  [ "$(id -u)" = 0 ] || { echo "needs root to mount an NTFS image"; exit 77; }
+  truncate -s 64M "$E2E_TMP/ntfs.img"
+  mkntfs -q -F -f "$E2E_TMP/ntfs.img" >/dev/null 2>&1 || e2e_fail "mkntfs"
+  ntfs-3g "$E2E_TMP/ntfs.img" "$root" || e2e_fail "ntfs-3g"
+  trap 'umount "$root" 2>/dev/null; e2e_cleanup' EXIT
+fi
+game=$root/game
+mkdir -p "$game/mods"
+old=$E2E_TMP/old.ini new=$E2E_TMP/new.ini
+{
+  printf '1000\r\n'
+  for i in $(seq 0 999); do printf '%s%d.kel\r\n' "$(printf 'p%.0s' $(seq 60))" "$i"; done
+} >"$old"
+{
+  printf '999\r\n'
+  tail -n +3 "$old"
+} >"$new"
+cp "$old" "$game/mods/kel.ini"
+ln "$game/mods/kel.ini" "$game/kel.ini"
+
+e2e_start_display 1024x768
+# Starts the program in the game folder and presses OK once its first entry
+# is unticked, leaving the pointer in the hot-spot; sets pid.
+start_and_press_ok() {
+  cat "$old" >"$game/kel.ini" # in place: the hard link stays
+  (cd "$game" && exec "$program") >"$E2E_TMP/out" 2>&1 &
+  pid=$!
+  E2E_PIDS+=("$pid")
+  e2e_until "$E2E_TIMEOUT" "the main window" \
+    bash -c "xdotool search --onlyvisible --name '^Kel Ini Manager\$' >/dev/null 2>&1"
+  id=$(xdotool search --onlyvisible --name '^Kel Ini Manager$' | head -n1)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool key Home space # unticks the first entry
+  xdotool mousemove --sync $((X + kHotX)) $((Y + kHotY))
+  sleep 0.1
+}
+whole=0 torn=0 before=0 ended=0
+for run in $(seq "$runs"); do
+  start_and_press_ok
+  delay=$(printf '0.%04d' $((RANDOM % (max_delay_tenths + 1))))
+  xdotool click 1
+  sleep "$delay"
+  if kill -KILL "$pid" 2>/dev/null; then :; else ended=$((ended + 1)); fi
+  wait "$pid" 2>/dev/null || true
+  if cmp -s "$old" "$game/kel.ini"; then
+    before=$((before + 1)) whole=$((whole + 1))
+  elif cmp -s "$new" "$game/kel.ini"; then
+    whole=$((whole + 1))
+  else
+    torn=$((torn + 1))
+    echo "torn in run $run, killed ${delay}s after the click: $(wc -c <"$game/kel.ini") bytes" >&2
+  fi
+  [ "$(stat -c %h "$game/kel.ini")" = 2 ] || e2e_fail "the hard link was broken in run $run"
+done
+echo "$where: $runs kills of the real program during its save: $torn torn, $whole whole" \
+  "($before still the old list, $ended runs had ended by themselves)"
