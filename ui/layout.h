@@ -22,6 +22,10 @@ struct HotSpot {
     return x > left && y > top && x < right && y < bottom;
   }
   constexpr toolkit::Point Centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+  // The pixels it holds.
+  constexpr toolkit::Rect Area() const {
+    return {left + 1, top + 1, right - left - 1, bottom - top - 1};
+  }
 };
 
 // A label's place: its left edge, its top and its font's line height.
@@ -82,9 +86,11 @@ constexpr toolkit::Rect MountListCheckBox(int i) {
 inline constexpr toolkit::Size kAboutClient{377, 234};
 // The background picture's size; the client's bottom row is the window colour.
 inline constexpr toolkit::Rect kAboutBackground{0, 0, 377, 233};
-// The lettering on the banner.
+// The lettering on the banner, and what it says.
 inline constexpr toolkit::Rect kAboutTitle{19, 54, 340, 38};
 inline constexpr toolkit::Rect kAboutCredit{88, 102, 203, 30};
+inline constexpr const char* kAboutTitleText = "Kel Ini Manager for ZRK3";
+inline constexpr const char* kAboutCreditText = "Made for ZRK3 players";
 
 // The blue button; the lit copy is a 44 x 35 picture in a larger control.
 inline constexpr toolkit::Rect kBlueButton{318, 183, 45, 36};

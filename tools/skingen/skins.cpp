@@ -356,8 +356,8 @@ Image AboutBackground(const std::string& font_path, bool lit) {
                       : Mix(FromBytes(255, 222, 40), FromBytes(236, 160, 0), (t - 0.5f) * 2);
     });
   };
-  lettering("Kel Ini Manager for ZRK3", layout::kAboutTitle, 0.92f);
-  lettering("Made for ZRK3 players", layout::kAboutCredit, 1);
+  lettering(layout::kAboutTitleText, layout::kAboutTitle, 0.92f);
+  lettering(layout::kAboutCreditText, layout::kAboutCredit, 1);
 
   Emblem(image, 48, 196, 24);
   BlueButton(image, lit);
