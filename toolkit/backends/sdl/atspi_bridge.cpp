@@ -25,45 +25,26 @@ constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 
-// AT-SPI's numbers for roles and states.
-uint32_t RoleNumber(AccessibleRole role) {
-  switch (role) {
-    case AccessibleRole::kApplication:
-      return 75;
-    case AccessibleRole::kDialog:
-      return 16;
-    case AccessibleRole::kAlert:
-      return 2;
-    case AccessibleRole::kLabel:
-      return 29;
-    case AccessibleRole::kList:
-      return 31;
-    case AccessibleRole::kCheckBox:
-      return 7;
-    case AccessibleRole::kPushButton:
-      return 43;
+// AT-SPI's numbers and names for roles and states.
+struct RoleName {
+  AccessibleRole role;
+  uint32_t number;
+  const char* name;
+};
+constexpr RoleName kRoles[] = {
+    {AccessibleRole::kApplication, 75, "application"},
+    {AccessibleRole::kDialog, 16, "dialog"},
+    {AccessibleRole::kAlert, 2, "alert"},
+    {AccessibleRole::kLabel, 29, "label"},
+    {AccessibleRole::kList, 31, "list"},
+    {AccessibleRole::kCheckBox, 7, "check box"},
+    {AccessibleRole::kPushButton, 43, "push button"},
+};
+const RoleName& RoleOf(AccessibleRole role) {
+  for (const RoleName& r : kRoles) {
+    if (r.role == role) return r;
   }
-  return 0;
-}
-
-const char* RoleName(AccessibleRole role) {
-  switch (role) {
-    case AccessibleRole::kApplication:
-      return "application";
-    case AccessibleRole::kDialog:
-      return "dialog";
-    case AccessibleRole::kAlert:
-      return "alert";
-    case AccessibleRole::kLabel:
-      return "label";
-    case AccessibleRole::kList:
-      return "list";
-    case AccessibleRole::kCheckBox:
-      return "check box";
-    case AccessibleRole::kPushButton:
-      return "push button";
-  }
-  return "unknown";
+  return kRoles[0];
 }
 
 struct StateName {
@@ -123,7 +104,8 @@ bool RefOf(std::string_view path, AccessibleRef* node) {
 
 std::string AccessibilityBusAddress(Display* display) {
   if (display == nullptr) return {};
-  // Without the atom no one ever set the property: no round trip at all.
+  // Without the atom no one ever set the property, and the property is not
+  // asked for: one round trip.
   const Atom atom = XInternAtom(display, "AT_SPI_BUS", True);
   if (atom == None) return {};
   Atom type = None;
@@ -410,9 +392,9 @@ struct AtspiBridge::Impl {
       d.dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "(ua(so))", &a);
       d.dbus_message_iter_close_container(out, &a);
     } else if (member == "GetRole") {
-      AppendUint(out, RoleNumber(tree.Role(node)));
+      AppendUint(out, RoleOf(tree.Role(node)).number);
     } else if (member == "GetRoleName" || member == "GetLocalizedRoleName") {
-      Append(out, RoleName(tree.Role(node)));
+      Append(out, RoleOf(tree.Role(node)).name);
     } else if (member == "GetState") {
       AppendStates(out, node);
     } else if (member == "GetAttributes") {

@@ -27,7 +27,7 @@ namespace toolkit {
 // The accessibility bus's address, as the X root window's AT_SPI_BUS
 // property tells it (set by the bus's launcher while a desktop session
 // with assistive technology support runs); empty when there is none. One
-// round trip to the X server; nothing else is loaded or asked.
+// or two round trips to the X server; nothing else is loaded or asked.
 std::string AccessibilityBusAddress(Display* display);
 
 class AtspiBridge : public AccessibleListener {
