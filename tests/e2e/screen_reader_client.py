@@ -12,7 +12,11 @@ screen_reader_client.py main NAME=TICK... CLICK_X,CLICK_Y
 screen_reader_client.py error TEXT
     an error box with TEXT is up: read it, press its OK by its action, then
     the main window's OK.
+screen_reader_client.py absent
+    succeeds only if the program comes into the desktop's tree within
+    E2E_TIMEOUT seconds (default 10).
 """
+import os
 import subprocess
 import sys
 import time
@@ -20,7 +24,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT = 10.0
+TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "10"))
 events = []
 
 
@@ -199,6 +203,8 @@ def main():
             entries.append((name, tick == "1"))
         x, y = sys.argv[-1].split(",")
         check_main(entries, (int(x), int(y)))
+    elif sys.argv[1] == "absent":
+        until("the program in the desktop's tree", application)
     else:
         check_error(sys.argv[2])
     print("ok")

@@ -5,7 +5,11 @@
 # the X root window) enabled as a screen reader enables it, and pyatspi as
 # the client (screen_reader_client.py). Checked by what the client reads and
 # hears, and by the mount file's bytes after the OK button's action.
-# screen_reader_test.sh KELINI SKIN_LAYOUT {main|error-box}
+# screen_reader_test.sh KELINI SKIN_LAYOUT {main|error-box|session|session-disabled}
+# "session" and "session-disabled" start the launcher without the display, as
+# on a Wayland desktop whose XWayland root window it never sees: the program
+# then asks the session bus, and joins only while a screen reader has the bus
+# enabled.
 # Skips (77) where at-spi2-core, dbus-daemon or python3-pyatspi is missing.
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
@@ -31,13 +35,28 @@ e2e_until "$E2E_TIMEOUT" "the session bus" grep -q . "$E2E_TMP/bus"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_TMP/bus")
 export XDG_RUNTIME_DIR=$E2E_TMP/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-"$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
-E2E_PIDS+=("$!")
 bus_named() { xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix; }
-e2e_until "$E2E_TIMEOUT" "AT_SPI_BUS on the root window" bus_named
+launcher_up() {
+  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1
+}
+case $case_name in
+  session*)
+    env -u DISPLAY "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    e2e_until "$E2E_TIMEOUT" "the launcher on the session bus" launcher_up
+    ! bus_named || e2e_fail "the launcher named its bus on the display"
+    ;;
+  *)
+    "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
+    E2E_PIDS+=("$!")
+    e2e_until "$E2E_TIMEOUT" "AT_SPI_BUS on the root window" bus_named
+    ;;
+esac
+[ "$case_name" = session-disabled ] && enabled=false || enabled=true
 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus \
   org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
-  variant:boolean:true >/dev/null
+  variant:boolean:$enabled >/dev/null
 
 game=$E2E_TMP/game
 mkdir "$game"
@@ -49,7 +68,7 @@ expect_mount_file() {
 }
 
 case $case_name in
-  main)
+  main | session)
     printf '2\r\nbeta.kel\r\nalpha.kel\r\n' >"$game/kel.ini"
     touch "$game/alpha.kel" "$game/beta.kel" "$game/gamma.kel"
     (cd "$game" && exec "$program") >"$E2E_TMP/kelini.out" 2>&1 &
@@ -72,6 +91,20 @@ case $case_name in
     e2e_wait_exit "$E2E_PID"
     [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
     expect_mount_file 0
+    ;;
+  session-disabled)
+    # No screen reader wants it: the program stays out of the tree, and
+    # still works (OK by the pointer writes the mount file).
+    printf '1\r\nbeta.kel\r\n' >"$game/kel.ini"
+    (cd "$game" && exec "$program") >"$E2E_TMP/kelini.out" 2>&1 &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+    E2E_TIMEOUT=3 $client absent && e2e_fail "the program joined a bus no screen reader enabled"
+    read -r x y <<<"${E2E_LAYOUT[ok-button]}"
+    xdotool mousemove --sync $((kMainLeft + x)) $((kMainTop + y)) sleep 0.2 click 1
+    e2e_wait_exit "$E2E_PID"
+    [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
+    expect_mount_file 1 beta.kel
     ;;
   *) e2e_fail "unknown case $case_name" ;;
 esac

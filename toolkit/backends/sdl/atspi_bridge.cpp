@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,6 +26,9 @@ constexpr const char* kApplication = "org.a11y.atspi.Application";
 constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+// How long the session bus's launcher may take to answer whether a screen
+// reader wants the program: it answers at once, or is not there.
+constexpr int kSessionReplyMilliseconds = 1000;
 
 // AT-SPI's numbers and names for roles and states.
 struct RoleName {
@@ -118,6 +123,70 @@ std::string AccessibilityBusAddress(Display* display) {
       data != nullptr) {
     if (format == 8) address.assign(reinterpret_cast<const char*>(data), items);
     XFree(data);
+  }
+  return address;
+}
+
+std::string AccessibilityBusAddressFromSession() {
+  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (session == nullptr || *session == '\0') return {};
+  const DbusLibrary* d = Dbus();
+  if (d == nullptr) return {};
+  DBusError error;
+  d->dbus_error_init(&error);
+  DBusConnection* connection = d->dbus_connection_open_private(session, &error);
+  std::string address;
+  if (connection != nullptr && d->dbus_bus_register(connection, &error)) {
+    d->dbus_connection_set_exit_on_disconnect(connection, false);
+    // One call to the launcher, never starting it; the reply, or null.
+    auto ask = [&](const char* iface, const char* member,
+                   std::initializer_list<const char*> args) -> DBusMessage* {
+      DBusMessage* call =
+          d->dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", iface, member);
+      if (call == nullptr) return nullptr;
+      d->dbus_message_set_auto_start(call, false);
+      DBusMessageIter it;
+      d->dbus_message_iter_init_append(call, &it);
+      for (const char* arg : args) d->dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &arg);
+      DBusMessage* reply = d->dbus_connection_send_with_reply_and_block(
+          connection, call, kSessionReplyMilliseconds, &error);
+      d->dbus_message_unref(call);
+      d->dbus_error_free(&error);
+      return reply;
+    };
+    bool enabled = false;
+    for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+      DBusMessage* reply = ask(kProperties, "Get", {"org.a11y.Status", property});
+      if (reply == nullptr) continue;
+      DBusMessageIter it, v;
+      if (d->dbus_message_iter_init(reply, &it) &&
+          d->dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+        d->dbus_message_iter_recurse(&it, &v);
+        if (d->dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_BOOLEAN) {
+          dbus_bool_t value = false;
+          d->dbus_message_iter_get_basic(&v, &value);
+          enabled = enabled || value;
+        }
+      }
+      d->dbus_message_unref(reply);
+    }
+    if (enabled) {
+      if (DBusMessage* reply = ask("org.a11y.Bus", "GetAddress", {})) {
+        DBusMessageIter it;
+        if (d->dbus_message_iter_init(reply, &it) &&
+            d->dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
+          const char* value = nullptr;
+          d->dbus_message_iter_get_basic(&it, &value);
+          if (value != nullptr) address = value;
+        }
+        d->dbus_message_unref(reply);
+      }
+    }
+  }
+  d->dbus_error_free(&error);
+  if (connection != nullptr) {
+    d->dbus_connection_close(connection);
+    d->dbus_connection_unref(connection);
   }
   return address;
 }
@@ -647,7 +716,8 @@ void AtspiService::Serve(AccessibleTree* tree) {
 int AtspiService::BeforeWait(Display* display) {
   if (!looked_ && display != nullptr && tree_ != nullptr) {
     looked_ = true;
-    const std::string address = AccessibilityBusAddress(display);
+    std::string address = AccessibilityBusAddress(display);
+    if (address.empty()) address = AccessibilityBusAddressFromSession();
     if (!address.empty()) {
       bridge_ = AtspiBridge::Connect(
           address, *tree_, [this](const BackendEvent& event) { actions_.push_back(event); });

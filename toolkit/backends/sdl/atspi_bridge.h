@@ -30,6 +30,16 @@ namespace toolkit {
 // or two round trips to the X server; nothing else is loaded or asked.
 std::string AccessibilityBusAddress(Display* display);
 
+// Where the display names none (a Wayland desktop's XWayland, whose root
+// window the bus's launcher may never see): the address as the session
+// bus's launcher (org.a11y.Bus) tells it, but only when it says a screen
+// reader wants it (org.a11y.Status IsEnabled or ScreenReaderEnabled); empty
+// otherwise, with no session bus, or without libdbus. Loads libdbus (on
+// Debian already in the process, through SDL's sound library), connects to
+// the session bus for the two questions, never starts the launcher, and
+// keeps nothing.
+std::string AccessibilityBusAddressFromSession();
+
 class AtspiBridge : public AccessibleListener {
  public:
   using PostAction = std::function<void(const BackendEvent&)>;
@@ -64,8 +74,9 @@ class AtspiService {
   // The application's tree, or null once it is going (the bridge ends).
   void Serve(AccessibleTree* tree);
   // Called before each wait for input. The first time with a display it
-  // looks for the accessibility bus and connects where there is one; then it
-  // answers what came. The socket to wait on as well, or -1.
+  // looks for the accessibility bus (the display's, else the session's when
+  // enabled) and connects where there is one; then it answers what came.
+  // The socket to wait on as well, or -1.
   int BeforeWait(Display* display);
   // An action asked for, first come first served.
   bool TakeAction(BackendEvent* event);

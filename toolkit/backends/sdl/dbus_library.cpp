@@ -38,7 +38,9 @@ std::optional<DbusLibrary> Load() {
       KELINI_FIND(dbus_message_iter_open_container) &&
       KELINI_FIND(dbus_message_iter_close_container) &&
       KELINI_FIND(dbus_message_iter_get_arg_type) && KELINI_FIND(dbus_message_iter_get_basic) &&
-      KELINI_FIND(dbus_message_iter_next);
+      KELINI_FIND(dbus_message_iter_next) && KELINI_FIND(dbus_message_iter_recurse) &&
+      KELINI_FIND(dbus_message_set_auto_start) &&
+      KELINI_FIND(dbus_connection_send_with_reply_and_block);
 #undef KELINI_FIND
   if (!found) {
     dlclose(library);

@@ -42,6 +42,9 @@ struct DbusLibrary {
   decltype(&::dbus_message_iter_get_arg_type) dbus_message_iter_get_arg_type;
   decltype(&::dbus_message_iter_get_basic) dbus_message_iter_get_basic;
   decltype(&::dbus_message_iter_next) dbus_message_iter_next;
+  decltype(&::dbus_message_iter_recurse) dbus_message_iter_recurse;
+  decltype(&::dbus_message_set_auto_start) dbus_message_set_auto_start;
+  decltype(&::dbus_connection_send_with_reply_and_block) dbus_connection_send_with_reply_and_block;
 };
 
 // The library (libdbus-1.so.3), loaded on the first call and kept for the
