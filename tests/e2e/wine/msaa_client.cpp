@@ -2,9 +2,10 @@
 // A screen reader's view of Kelini.exe through Active Accessibility, as NVDA
 // takes it: the main window's client object (AccessibleObjectFromWindow), its
 // children, their names, roles and states, the list's entries; then the
-// default actions: the first entry's toggle, and the OK button's press (which
-// saves and ends the program). Prints what it reads; exits 1 at the first
-// difference from what it is told to expect.
+// default actions: the first entry's toggle, heard as a state change
+// (SetWinEventHook) whose object (AccessibleObjectFromEvent) is that entry,
+// and the OK button's press (which saves and ends the program). Prints what it reads; exits 1 at
+// the first difference from what it is told to expect.
 //   msaa_client.exe NAME=TICK...      (TICK 1 or 0, the entries in order)
 #include <oleacc.h>
 #include <windows.h>
@@ -15,6 +16,28 @@
 #include <vector>
 
 namespace {
+
+struct Heard {
+  HWND hwnd;
+  LONG object;
+  LONG child;
+};
+std::vector<Heard> state_changes;
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+  state_changes.push_back({hwnd, object, child});
+}
+
+// Handles this thread's messages (the hook's calls come through them) for
+// about `ms` milliseconds.
+void Pump(int ms) {
+  const DWORD end = GetTickCount() + DWORD(ms);
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(10);
+  }
+}
 
 int Fail(const char* what) {
   std::printf("FAIL: %s\n", what);
@@ -115,14 +138,47 @@ int main(int argc, char** argv) {
   }
 
   // The first entry's toggle: Space on it, run by the program's loop.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(main_window, &pid);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr,
+                                       OnWinEvent, pid, 0, WINEVENT_OUTOFCONTEXT);
+  if (hook == nullptr) return Fail("SetWinEventHook");
   const bool was = (State(list, 1) & STATE_SYSTEM_CHECKED) != 0;
   if (list->accDoDefaultAction(Child(1)) != S_OK) return Fail("accDoDefaultAction of an entry");
   bool changed = false;
   for (int i = 0; i < 100 && !changed; ++i) {
     changed = ((State(list, 1) & STATE_SYSTEM_CHECKED) != 0) != was;
-    if (!changed) Sleep(50);
+    if (!changed) Pump(50);
   }
   if (!changed) return Fail("the toggle did not change the first entry");
+  bool heard = false;
+  for (int i = 0; i < 40 && !heard; ++i) {
+    Pump(50);
+    for (const Heard& h : state_changes) {
+      if (h.hwnd != main_window || h.object != OBJID_CLIENT) continue;
+      IAccessible* source = nullptr;
+      VARIANT child;
+      VariantInit(&child);
+      if (AccessibleObjectFromEvent(h.hwnd, DWORD(h.object), DWORD(h.child), &source, &child) !=
+              S_OK ||
+          source == nullptr) {
+        continue;
+      }
+      const LONG id = child.vt == VT_I4 ? child.lVal : CHILDID_SELF;
+      BSTR name = nullptr;
+      char text[256] = "";
+      if (source->get_accName(Child(id), &name) == S_OK && name != nullptr) {
+        WideCharToMultiByte(CP_UTF8, 0, name, -1, text, sizeof text, nullptr, nullptr);
+        SysFreeString(name);
+      }
+      const bool checked = (State(source, id) & STATE_SYSTEM_CHECKED) != 0;
+      source->Release();
+      std::printf("heard a state change of %s, checked=%d\n", text, checked);
+      heard = heard || std::string(argv[1]) == std::string(text) + (checked ? "=0" : "=1");
+    }
+  }
+  UnhookWinEvent(hook);
+  if (!heard) return Fail("no state change heard of the first entry");
   if (!(State(list, 1) & STATE_SYSTEM_SELECTED)) return Fail("the toggled entry is not selected");
   std::printf("entry 1 checked=%d after its action\n", !was);
 
