@@ -117,11 +117,18 @@ def listen():
         events.append(event)
     pyatspi.Registry.registerEventListener(
         on_event, "object:state-changed:checked", "object:state-changed:focused", "focus:",
-        "window:create", "window:destroy")
+        "window:create", "window:destroy", "window:activate")
 
 
 def check_main(entries, click):
     app = until("the program in the desktop's tree", application)
+    # Started after this client listened: the window's activation and the
+    # focus on the list are heard, as a screen reader needs to speak them.
+    until("the main window's activation", lambda: heard("window:activate", "Kel Ini Manager", 0))
+    until("the focus on the list",
+          lambda: any(e.type == "object:state-changed:focused" and e.detail1 == 1 and
+                      e.source is not None and e.source.getRole() == pyatspi.ROLE_LIST
+                      for e in events))
     if app.getRole() != pyatspi.ROLE_APPLICATION:
         fail("the program's role is " + app.getRoleName())
     main = until("the main window", lambda: window(app, "Kel Ini Manager"))
@@ -196,6 +203,9 @@ def check_error(text):
 
 def main():
     listen()
+    pump(0.2)
+    # Listening: the test may start the program now.
+    print("listening", flush=True)
     if sys.argv[1] == "main":
         entries = []
         for pair in sys.argv[2:-1]:

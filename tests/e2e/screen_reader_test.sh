@@ -71,13 +71,20 @@ case $case_name in
   main | session)
     printf '2\r\nbeta.kel\r\nalpha.kel\r\n' >"$game/kel.ini"
     touch "$game/alpha.kel" "$game/beta.kel" "$game/gamma.kel"
+    # The last entry's check box, third row: a click there ticks gamma.kel.
+    read -r x y <<<"${E2E_LAYOUT[check-box.2]}"
+    # The reader first, as a player's runs before the program starts.
+    $client main beta.kel=1 alpha.kel=1 gamma.kel=0 "$((kMainLeft + x + 5)),$((kMainTop + y + 5))" \
+      >"$E2E_TMP/client.out" 2>&1 &
+    client_pid=$!
+    E2E_PIDS+=("$client_pid")
+    e2e_until "$E2E_TIMEOUT" "the reader to listen" grep -q listening "$E2E_TMP/client.out"
     (cd "$game" && exec "$program") >"$E2E_TMP/kelini.out" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
-    # The last entry's check box, third row: a click there ticks gamma.kel.
-    read -r x y <<<"${E2E_LAYOUT[check-box.2]}"
-    $client main beta.kel=1 alpha.kel=1 gamma.kel=0 "$((kMainLeft + x + 5)),$((kMainTop + y + 5))" ||
-      e2e_fail "the screen reader's view (program's output: $(cat "$E2E_TMP/kelini.out"))"
+    e2e_wait_exit "$client_pid" 60
+    [ "$E2E_EXIT_CODE" = 0 ] ||
+      e2e_fail "the screen reader's view: $(cat "$E2E_TMP/client.out") (program's output: $(cat "$E2E_TMP/kelini.out"))"
     e2e_wait_exit "$E2E_PID"
     [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
     # Space unticked beta.kel; the click ticked gamma.kel.

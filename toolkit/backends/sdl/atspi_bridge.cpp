@@ -676,6 +676,14 @@ std::unique_ptr<AtspiBridge> AtspiBridge::Connect(const std::string& address, Ac
   }
   std::unique_ptr<AtspiBridge> bridge(new AtspiBridge(std::move(impl), fd));
   tree.SetListener(bridge.get());
+  // The window came up and took the focus before the bridge was there: a
+  // screen reader running now hears it as if it had just happened.
+  const AccessibleRef focus = tree.Focus();
+  if (focus != AccessibleTree::kRoot) {
+    bridge->Notify({AccessibleEvent::Type::kActivated, {focus.window, -1, -1}});
+    bridge->Notify({AccessibleEvent::Type::kStateChanged, focus, kAccessibleFocused, true});
+    bridge->Notify({AccessibleEvent::Type::kFocused, focus});
+  }
   bridge->Dispatch();
   return bridge;
 }
