@@ -98,7 +98,7 @@ std::vector<int> AccessibleTree::Parts(const TForm& form) const {
 bool AccessibleTree::Exists(const AccessibleRef& node) const {
   if (node == kRoot) return true;
   const TForm* form = FormOf(node);
-  if (form == nullptr) return false;
+  if (form == nullptr || node.part < -1 || node.item < -1) return false;
   if (node.part < 0) return node.item < 0;
   const std::vector<int> parts = Parts(*form);
   if (std::ranges::count(parts, node.part) == 0) return false;
@@ -134,12 +134,19 @@ AccessibleRef AccessibleTree::Child(const AccessibleRef& node, int i) const {
 
 std::vector<AccessibleRef> AccessibleTree::Children(const AccessibleRef& node) const {
   std::vector<AccessibleRef> children;
-  const int count = ChildCount(node);
+  const int count = ChildCount(node);  // 0 for what is not there
+  if (count == 0) return children;
   if (node != kRoot && node.part < 0) {
     for (int part : Parts(*FormOf(node))) children.push_back({node.window, part, -1});
     return children;
   }
-  for (int i = 0; i < count; ++i) children.push_back(Child(node, i));
+  if (node == kRoot) {
+    for (int i = 0; i < count; ++i) children.push_back(Child(node, i));
+    return children;
+  }
+  // A list's entries, as many as there are.
+  children.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) children.push_back({node.window, node.part, i});
   return children;
 }
 
@@ -231,7 +238,7 @@ uint32_t AccessibleTree::States(const AccessibleRef& node) const {
 
 Rect AccessibleTree::ScreenExtents(const AccessibleRef& node) const {
   const TForm* form = FormOf(node);
-  if (form == nullptr) return {};
+  if (form == nullptr || !Exists(node)) return {};
   const int scale = application_.GetBackend().PixelScale();
   Rect client{0, 0, form->ClientWidth(), form->ClientHeight()};
   if (node.part >= 0) {

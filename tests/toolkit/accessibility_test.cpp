@@ -144,6 +144,30 @@ TEST_F(AccessibilityTest, TheTreeOfAShownForm) {
             (Rect{form_->Left() + 6, form_->Top() + 6 + row, 86, row}));
 }
 
+TEST_F(AccessibilityTest, WhatIsNotThereReadsAsNothing) {
+  // A reader may ask after a window has gone, or with any path it likes.
+  form_->Show();
+  h_.Drain();
+  AccessibleTree& tree = Tree();
+  const AccessibleRef nothing[] = {
+      {form_->Handle() + 100, -1, -1}, Part(0), Part(9), Part(2, 3), Part(2, -5), Part(4, 0),
+      {form_->Handle(), -1, 0}};
+  for (const AccessibleRef& node : nothing) {
+    SCOPED_TRACE(testing::Message() << node.window << " " << node.part << " " << node.item);
+    EXPECT_FALSE(tree.Exists(node));
+    EXPECT_EQ(tree.ChildCount(node), 0);
+    EXPECT_TRUE(tree.Children(node).empty());
+    EXPECT_EQ(tree.States(node), 0u);
+    EXPECT_EQ(tree.ScreenExtents(node), Rect{});
+    EXPECT_TRUE(tree.Actions(node).empty());
+    BackendEvent event;
+    EXPECT_FALSE(tree.ActionEvent(node, 0, &event));
+  }
+  form_->Hide();
+  EXPECT_TRUE(tree.Children(FormRef()).empty());
+  EXPECT_EQ(tree.Name(FormRef()), "");
+}
+
 TEST_F(AccessibilityTest, TheSelectedEntryIsFocusedAndSelected) {
   form_->Show();
   h_.backend.PressKey(form_->Handle(), Key::kDown);
