@@ -144,6 +144,46 @@ TEST_F(AccessibilityTest, TheTreeOfAShownForm) {
             (Rect{form_->Left() + 6, form_->Top() + 6 + row, 86, row}));
 }
 
+// Whether `text` is well-formed UTF-8 without NUL or other C0 controls, as
+// D-Bus strings must be.
+bool CleanUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t n = b < 0x80                 ? 1
+               : b >= 0xC2 && b <= 0xDF ? 2
+               : b >= 0xE0 && b <= 0xEF ? 3
+               : b >= 0xF0 && b <= 0xF4 ? 4
+                                        : 0;
+    if (n == 0 || i + n > text.size() || (n == 1 && b < 0x20)) return false;
+    char32_t cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST_F(AccessibilityTest, AnyBytesOfAnEntryReadAsCleanText) {
+  // Names come from the game's folder and mount file: any bytes but NUL.
+  const char* hostile[] = {"\xED\xA0\x80.kel",     "\xF4\x90\x80\x80", "\xC0\xAF", "a\tb\rc\x1B",
+                           "\x81\x8D\x8F\x90\x9D", "\xFF\xFE",         "\xE2\x82"};
+  for (const char* name : hostile) form_->list->Items.Add(name);
+  form_->label->SetCaption("\x01&\xFF");
+  form_->Show();
+  h_.Drain();
+  for (int i = 0; i < form_->list->Items.Count(); ++i) {
+    const std::string read = Tree().Name(Part(2, i));
+    EXPECT_TRUE(CleanUtf8(read)) << i;
+    EXPECT_FALSE(read.empty()) << i;
+  }
+  EXPECT_TRUE(CleanUtf8(Tree().Name(Part(1))));
+}
+
 TEST_F(AccessibilityTest, WhatIsNotThereReadsAsNothing) {
   // A reader may ask after a window has gone, or with any path it likes.
   form_->Show();
