@@ -49,7 +49,7 @@ run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfo
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
   desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl
-  debootstrap acl dbus-daemon at-spi2-core python3-pyatspi)
+  debootstrap acl dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64
   debootstrap)
 
