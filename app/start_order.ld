@@ -319,6 +319,14 @@ SECTIONS
     *(.text._ZdlPv)
     *libgcc_eh.a:unwind-dw2.o(.text)
     *libgcc_eh.a:unwind-dw2-fde-dip.o(.text)
+    *(.text._ZN7toolkit12_GLOBAL__N_110SdlBackend18ServeAccessibilityEPNS_14AccessibleTreeE)
+    *(.text._ZNK7toolkit10SignalGate4WaitEii)
+    *(.text._ZN7toolkit23AccessibilityBusAddressB5cxx11EP9_XDisplay)
+    *(.text._ZN7toolkit12AtspiService5ServeEPNS_14AccessibleTreeE)
+    *(.text._ZN7toolkit12AtspiService10TakeActionEPNS_12BackendEventE)
+    *(.text._ZN7toolkit12AtspiService10BeforeWaitEP9_XDisplay)
+    *(.text._ZNSt8_Rb_treeIjSt4pairIKjN7toolkit14AccessibleTree9FormStateEESt10_Select1stIS5_ESt4lessIjESaIS5_EE8_M_eraseEPSt13_Rb_tree_nodeIS5_E.isra.0)
+    *(.text._ZN7toolkit14AccessibleTree4SyncEv)
   }
 }
 INSERT BEFORE .text;

@@ -16,7 +16,7 @@ what=${1:-test}
 # release's build (Debian 11), the build of every test that needs no display
 # (Debian 13), and the bare systems the package is installed in (11, 12, 13).
 system_build_packages=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev
-  libfontconfig-dev dpkg-dev file)
+  libfontconfig-dev libdbus-1-dev dpkg-dev file)
 system_test_packages=(libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation
   fonts-dejavu-core fonts-droid-fallback locales)
 # The validators of the oldest and the newest Debian the release supports,
@@ -58,14 +58,15 @@ case $what in
   release-checks) make_check_systems; exit ;;
   systems) make_systems all; exit ;;
 esac
-run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
+run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libdbus-1-dev
   fonts-dejavu-core fonts-liberation xvfb openbox x11-utils xdotool wmctrl imagemagick)
 # The kill tests make ext4, XFS, btrfs, NTFS (ntfs-3g) and exFAT (exfat-fuse)
 # file systems on loop images when run as root.
 test_packages=(dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xauth
   mingw-w64 wine wine64 valgrind x11-xserver-utils fonts-droid-fallback locales
   desktop-file-utils appstream man-db libglib2.0-bin shared-mime-info xdg-utils libfile-mimeinfo-perl
-  debootstrap acl e2fsprogs xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse libfuse3-dev fuse3 python3)
+  debootstrap acl e2fsprogs xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse libfuse3-dev fuse3 python3
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 release_packages=(dpkg-dev file lintian desktop-file-utils appstream man-db libgtest-dev mingw-w64
   debootstrap)
 

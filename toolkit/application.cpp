@@ -9,9 +9,12 @@
 namespace toolkit {
 
 TApplication::TApplication(Backend& backend, FontEngine& fonts)
-    : backend_(backend), fonts_(fonts), pointer_(backend) {}
+    : backend_(backend), fonts_(fonts), pointer_(backend) {
+  backend_.ServeAccessibility(&accessible_);
+}
 
 TApplication::~TApplication() {
+  backend_.ServeAccessibility(nullptr);
   for (TForm* form : std::vector<TForm*>(forms_)) form->Hide();
   while (!owned_.empty()) owned_.pop_back();
 }
@@ -100,6 +103,7 @@ TApplication::Message TApplication::NextMessage(bool wait) {
   BackendEvent event;
   if (backend_.PeekEvent(&event)) return {Kind::kEvent, event};
   PaintAll();
+  accessible_.Sync();
   if (!wait) return {Kind::kNothing, {}};
   return {Kind::kEvent, backend_.WaitEvent()};
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/accessibility.h"
 #include "toolkit/backend.h"
 #include "toolkit/bitmap.h"
 #include "toolkit/fonts/font.h"
@@ -108,6 +109,12 @@ class TApplication {
   int ModalLoop(const std::function<int()>& result);
 
   Backend& GetBackend() const { return backend_; }
+  // The program as assistive technology sees it; its bridge is the backend's.
+  AccessibleTree& Accessible() { return accessible_; }
+  // Every form that lives, in the order made; the form whose window is
+  // `window`, or none.
+  const std::vector<TForm*>& Forms() const { return forms_; }
+  TForm* FormOf(WindowHandle window) const;
   FontEngine& Fonts() const { return fonts_; }
 
   // What forms tell the application. A form registers itself while it
@@ -131,7 +138,6 @@ class TApplication {
   };
 
   void AdoptForm(std::unique_ptr<TForm> form);
-  TForm* FormOf(WindowHandle window) const;
   // The next message; with `wait`, never kNothing.
   Message NextMessage(bool wait);
   // Handles the next message; false when there was none (never with `wait`).
@@ -161,6 +167,7 @@ class TApplication {
   bool main_shown_ = false;
   bool running_ = false;
   PointerCapture pointer_;
+  AccessibleTree accessible_{*this};
 };
 
 }  // namespace toolkit

@@ -17,6 +17,8 @@
 
 namespace toolkit {
 
+class AccessibleTree;
+
 // A backend's name for one of its windows; 0 is none.
 using WindowHandle = uint32_t;
 
@@ -63,6 +65,8 @@ struct BackendEvent {
     kRestored,      // and restored
     kExposed,       // the window's pixels on screen need presenting again
     kEndSession,    // log-off, shutdown, a terminate signal, or the display is gone
+    // Assistive technology asks for an action: part, item, action (accessibility.h).
+    kAccessibleAction,
   };
   Type type = Type::kNone;
   WindowHandle window = 0;
@@ -77,6 +81,10 @@ struct BackendEvent {
   int wheel = 0;
   Key key = Key::kOther;
   uint32_t shift = 0;
+  // kAccessibleAction: the object of the window's tree, and which action.
+  int part = -1;
+  int item = -1;
+  int action = 0;
 };
 
 // A display system's code for a key, and the toolkit's key.
@@ -180,6 +188,11 @@ class Backend {
   // and the toolkit draws its own.
   virtual bool ShowSystemErrorBox(WindowHandle owner, const std::string& caption,
                                   const std::string& text) = 0;
+
+  // The program's accessible tree, for the backend's bridge to assistive
+  // technology; null once the application is going. A backend turns the
+  // bridge on only where assistive technology runs; by default it has none.
+  virtual void ServeAccessibility(AccessibleTree* /*tree*/) {}
 };
 
 }  // namespace toolkit

@@ -106,6 +106,8 @@ class TCheckListBox : public TControl {
   // The first row shown.
   int TopIndex() const { return top_index_; }
   void SetTopIndex(int i);
+  // Scrolls the fewest rows that show entry i.
+  void EnsureVisible(int i);
   int ItemHeight() const;
   // Whole rows that fit in the client area.
   int VisibleRows() const;
@@ -142,7 +144,6 @@ class TCheckListBox : public TControl {
   ScrollBarLayout ScrollBar() const;
   int MaxTopIndex() const;
   void Toggle(int i);
-  void EnsureVisible(int i);
   void InvalidateRow(int i);
   void EntryAdded();
   void PaintRow(Painter& painter, int i, const Rect& row);

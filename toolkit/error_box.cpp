@@ -154,6 +154,12 @@ TErrorBox::TErrorBox(TApplication& application, std::string caption, std::string
   const Rect button = OkButtonRect();
   ok->SetBounds(button.left, button.top, button.width, button.height);
   ok->OnClick = [this](TObject*) { Dismiss(); };
+  const int body = kCaptionHeight + 1 + kMargin;
+  AddPaintedPart({PaintedPart::Kind::kText,
+                  text_,
+                  {Face::TextLeft(), body, size.width - Face::TextLeft() - kMargin,
+                   std::max(kIconSize, button.top - kMargin - body)}});
+  AddPaintedPart({PaintedPart::Kind::kButton, "OK", button});
 }
 
 Rect TErrorBox::OkButtonRect() const {

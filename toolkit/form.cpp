@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/exception.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/application.h"
 #include "toolkit/painter.h"
 #include "toolkit/system_colors.h"
@@ -190,7 +191,7 @@ void TForm::KeyDown(Key key, uint32_t shift) {
 bool TForm::TakesInput(const BackendEvent& event) const {
   using Type = BackendEvent::Type;
   const bool input = IsPointerInput(event.type) || event.type == Type::kKeyDown ||
-                     event.type == Type::kCloseRequest;
+                     event.type == Type::kCloseRequest || event.type == Type::kAccessibleAction;
   if (!input || (visible_ && enabled_)) return true;
   // The one that passes: the main window's close request ends the program
   // also from under a modal showing or an error box, which disable it.
@@ -216,6 +217,9 @@ void TForm::HandleEvent(const BackendEvent& event) {
       break;
     case Type::kCloseRequest:
       Close();
+      break;
+    case Type::kAccessibleAction:
+      AccessibleTree::Perform(*this, event);
       break;
     case Type::kExposed:
       if (visible_ && !frame_.Empty()) {

@@ -21,6 +21,7 @@
 #include "toolkit/bitmap.h"
 #include "toolkit/control.h"
 #include "toolkit/fonts/font.h"
+#include "toolkit/painted_part.h"
 #include "toolkit/pointer_capture.h"
 
 namespace toolkit {
@@ -54,6 +55,10 @@ class TForm : public TObject {
     return raw;
   }
   const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+  // The texts and buttons painted into the form's pictures, for assistive
+  // technology (accessibility.h), in the order it reads them.
+  void AddPaintedPart(PaintedPart part) { painted_parts_.push_back(std::move(part)); }
+  const std::vector<PaintedPart>& PaintedParts() const { return painted_parts_; }
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
@@ -167,6 +172,7 @@ class TForm : public TObject {
 
   TApplication& application_;
   std::vector<std::unique_ptr<TControl>> controls_;
+  std::vector<PaintedPart> painted_parts_;
   std::string caption_;
   BorderStyle border_style_ = BorderStyle::kSizeable;
   TBorderIcons border_icons_{BorderIcon::kSystemMenu, BorderIcon::kMinimize, BorderIcon::kMaximize};

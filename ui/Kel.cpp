@@ -67,6 +67,11 @@ TForm1::TForm1(toolkit::TApplication& application) : TForm(application) {
   ListBox1 = Add<toolkit::TCheckListBox>();
   SetBoundsOf(*ListBox1, layout::kMountList);
   ListBox1->SetColor(toolkit::kColorSilver);
+
+  // The buttons painted into the pictures, for screen readers: a press is a
+  // click in the hot-spot, or on the sun icon.
+  AddPaintedPart({toolkit::PaintedPart::Kind::kButton, "OK", layout::kOkHotSpot.Area()});
+  AddPaintedPart({toolkit::PaintedPart::Kind::kButton, "About", layout::kSunIcon});
 }
 
 void TForm1::FormActivate(toolkit::TObject*) {

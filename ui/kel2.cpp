@@ -21,6 +21,12 @@ TForm2::TForm2(toolkit::TApplication& application) : TForm(application) {
   Image2 = AddPicture(*this, layout::kAboutHighlight, assets::AboutHighlight());
   Image2->SetVisible(false);
   Image2->OnClick = [this](toolkit::TObject* sender) { Image2Click(sender); };
+
+  // What the banner says and its button, for screen readers.
+  using Kind = toolkit::PaintedPart::Kind;
+  AddPaintedPart({Kind::kText, layout::kAboutTitleText, layout::kAboutTitle});
+  AddPaintedPart({Kind::kText, layout::kAboutCreditText, layout::kAboutCredit});
+  AddPaintedPart({Kind::kButton, "Close", layout::kAboutHotSpot.Area()});
 }
 
 void TForm2::Image1MouseMove(toolkit::TObject*, uint32_t, int x, int y) {

@@ -22,6 +22,10 @@ struct HotSpot {
   constexpr bool Holds(int x, int y) const {
     return x > left && y > top && x < right && y < bottom;
   }
+  // The pixels it holds.
+  constexpr toolkit::Rect Area() const {
+    return {left + 1, top + 1, right - left - 1, bottom - top - 1};
+  }
 };
 
 // A label's place: its left edge, its top and its font's line height.
@@ -65,6 +69,13 @@ inline constexpr toolkit::Rect kFileList{256, 144, 145, 57};
 inline constexpr toolkit::Size kAboutClient{377, 234};
 // The background picture's size; the client's bottom row is the window colour.
 inline constexpr toolkit::Rect kAboutBackground{0, 0, 377, 233};
+// The lettering on the banner, and what it says (painted into the picture,
+// and read to screen readers).
+inline constexpr toolkit::Rect kAboutTitle{19, 54, 340, 38};
+inline constexpr toolkit::Rect kAboutCredit{88, 102, 203, 30};
+inline constexpr const char* kAboutTitleText = "Kel Ini Manager for ZRK3";
+inline constexpr const char* kAboutCreditText = "Made for ZRK3 players";
+
 // The blue button's lit copy: a 44 x 35 picture in a larger control.
 inline constexpr toolkit::Rect kAboutHighlight{319, 184, 50, 41};
 inline constexpr toolkit::Size kAboutHighlightPicture{44, 35};

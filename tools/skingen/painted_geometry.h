@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Where the generator paints what only the pictures hold: the round OK
-// button's ring and letters, the blue button, and the About window's
-// lettering, in the background pictures' pixels. The windows place their
-// controls by ui/layout.h; nothing the program runs needs these.
+// button's ring and letters and the blue button, in the background pictures'
+// pixels. The windows place their controls by ui/layout.h, which also holds
+// the About window's lettering (screen readers read it); nothing the program
+// runs needs these.
 #ifndef KELINI_TOOLS_SKINGEN_PAINTED_GEOMETRY_H_
 #define KELINI_TOOLS_SKINGEN_PAINTED_GEOMETRY_H_
 
@@ -18,13 +19,6 @@ inline constexpr toolkit::Rect kOkLetters{315, 231, 30, 15};
 
 // The About window's blue square button.
 inline constexpr toolkit::Rect kBlueButton{318, 183, 45, 36};
-
-// The About window's two lines of lettering: the title and the credit, with
-// their texts.
-inline constexpr toolkit::Rect kAboutTitle{19, 54, 340, 38};
-inline constexpr char kAboutTitleText[] = "Kel Ini Manager for ZRK3";
-inline constexpr toolkit::Rect kAboutCredit{88, 102, 203, 30};
-inline constexpr char kAboutCreditText[] = "Made for ZRK3 players";
 
 }  // namespace skingen
 

@@ -356,8 +356,8 @@ Image AboutBackground(const std::string& font_path, bool lit) {
                       : Mix(FromBytes(255, 222, 40), FromBytes(236, 160, 0), (t - 0.5f) * 2);
     });
   };
-  lettering(kAboutTitleText, kAboutTitle, 0.92f);
-  lettering(kAboutCreditText, kAboutCredit, 1);
+  lettering(layout::kAboutTitleText, layout::kAboutTitle, 0.92f);
+  lettering(layout::kAboutCreditText, layout::kAboutCredit, 1);
 
   Emblem(image, 48, 196, 24);
   BlueButton(image, lit);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace toolkit {
 namespace {
@@ -63,9 +64,13 @@ bool SignalGate::Take() {
   return sigtimedwait(&taken_, nullptr, &now) > 0;
 }
 
-void SignalGate::Wait(int fd) const {
-  pollfd poll_fd{fd, POLLIN, 0};
-  ppoll(&poll_fd, fd < 0 ? 0 : 1, nullptr, &wait_mask_);
+void SignalGate::Wait(int fd, int other_fd) const {
+  pollfd poll_fds[2];
+  nfds_t count = 0;
+  for (int each : {fd, other_fd}) {
+    if (each >= 0) poll_fds[count++] = pollfd{each, POLLIN, 0};
+  }
+  ppoll(poll_fds, count, nullptr, &wait_mask_);
 }
 
 void SetXErrorHandlers() {

@@ -26,8 +26,9 @@ class SignalGate {
   // True, once for each, when a terminate signal has come.
   bool Take();
 
-  // Sleeps until `fd` (none when negative) is readable or a signal comes.
-  void Wait(int fd) const;
+  // Sleeps until `fd` or `other_fd` (none when negative) is readable or a
+  // signal comes.
+  void Wait(int fd, int other_fd = -1) const;
 
  private:
   sigset_t taken_;

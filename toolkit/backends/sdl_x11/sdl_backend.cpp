@@ -44,6 +44,9 @@
 //    platform::Exception("cannot open the display ..."), rather than SDL
 //    falling back to a driver that shows nothing. Wayland desktops run the
 //    program through XWayland.
+//  - Screen readers: the AT-SPI bridge (atspi_bridge.h), connected only where
+//    the X root window names an accessibility bus, its socket waited on
+//    beside the X connection.
 // Not supported, and why:
 //  - Disabling windows: the toolkit drops a disabled window's input itself.
 //  - A start-up show request: X11 launchers send none, so it is always
@@ -69,6 +72,7 @@
 
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
+#include "toolkit/backends/sdl_x11/atspi_bridge.h"
 #include "toolkit/backends/sdl_x11/desktop_scale.h"
 #include "toolkit/backends/sdl_x11/process_signals.h"
 #include "toolkit/backends/sdl_x11/sdl_input.h"
@@ -286,7 +290,9 @@ class SdlBackend : public Backend {
       // SDL's queue is empty and the X connection read dry; requests still
       // buffered go out, and replies read meanwhile may have queued events.
       if (display_ != nullptr && XEventsQueued(display_, QueuedAfterFlush) > 0) continue;
-      signals_.Wait(display_ != nullptr ? ConnectionNumber(display_) : -1);
+      const int bus = atspi_.BeforeWait(display_);
+      if (PeekEvent(&event)) return event;
+      signals_.Wait(display_ != nullptr ? ConnectionNumber(display_) : -1, bus);
     }
   }
 
@@ -295,6 +301,7 @@ class SdlBackend : public Backend {
       *event = BackendEvent{.type = BackendEvent::Type::kEndSession};
       return true;
     }
+    if (atspi_.TakeAction(event)) return true;
     SDL_Event sdl_event;
     while (SDL_PollEvent(&sdl_event)) {
       if (auto translated = Translate(sdl_event)) {
@@ -308,6 +315,8 @@ class SdlBackend : public Backend {
   bool ShowSystemErrorBox(WindowHandle, const std::string&, const std::string&) override {
     return false;
   }
+
+  void ServeAccessibility(AccessibleTree* tree) override { atspi_.Serve(tree); }
 
  private:
   SDL_Window* Find(WindowHandle window) const {
@@ -491,6 +500,7 @@ class SdlBackend : public Backend {
   bool quit_ends_session_ = true;  // false where SDL sends SDL_QUIT on a close
   Point pointer_{0, 0};            // where SDL's last pointer event put it, in that window
   std::vector<Color> wide_row_;    // one row of a scaled Present
+  AtspiService atspi_;             // screen readers, where the accessibility bus is
 };
 
 }  // namespace

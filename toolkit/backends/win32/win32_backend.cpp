@@ -37,6 +37,8 @@
 //    application window; the window active before it is made active again.
 //    A close request of the window with the taskbar entry ends the box, so
 //    that the toolkit can take the close.
+//  - Screen readers: WM_GETOBJECT answered by the Active Accessibility bridge
+//    (msaa_bridge.h); its actions come out of PeekEvent first.
 // Not supported, and why:
 //  - kExposed: the backend repaints from the kept frame itself.
 #include <windows.h>
@@ -54,6 +56,7 @@
 
 #include "platform/exception.h"
 #include "toolkit/backends/default_backend.h"
+#include "toolkit/backends/win32/msaa_bridge.h"
 #include "toolkit/backends/win32/win32_input.h"
 
 namespace toolkit {
@@ -305,6 +308,7 @@ class Win32Backend : public Backend {
   }
 
   bool PeekEvent(BackendEvent* event) override {
+    if (msaa_.TakeAction(event)) return true;
     MSG msg;
     // Sent messages are handled inside PeekMessage and may queue events too.
     while (events_.empty() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -320,6 +324,8 @@ class Win32Backend : public Backend {
     events_.pop_front();
     return true;
   }
+
+  void ServeAccessibility(AccessibleTree* tree) override { msaa_.Serve(tree); }
 
   bool ShowSystemErrorBox(WindowHandle, const std::string& caption,
                           const std::string& text) override {
@@ -504,6 +510,9 @@ class Win32Backend : public Backend {
       case WM_MOUSEACTIVATE:
         // A click that activates a window still counts.
         return MA_ACTIVATE;
+      case WM_GETOBJECT:
+        if (LRESULT object = msaa_.GetObject(hwnd, handle, wparam, lparam)) return object;
+        break;
     }
     return DefWindowProcA(hwnd, message, wparam, lparam);
   }
@@ -521,6 +530,10 @@ class Win32Backend : public Backend {
   StartupShow startup_show_ = StartupShow::kNormal;
   WheelNotches wheel_;  // the wheel's deltas not yet a whole notch
   std::deque<BackendEvent> events_;
+  MsaaBridge msaa_{[this](WindowHandle window) -> HWND {
+    Win32Window* w = Find(window);
+    return w != nullptr ? w->hwnd : nullptr;
+  }};
 };
 
 }  // namespace
