@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "mountlist/mount_file.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/win32/win32_io.h"  // <windows.h>
@@ -46,7 +47,7 @@ TEST(MappedMountFileTest, AShorterListStopsWithError1224AndKeepsTheBytes) {
   int code = 0;
   std::string message;
   try {
-    auto replacing = fs.OpenForReplacing("kel.ini");
+    auto replacing = fs.OpenForReplacing("kel.ini", mountlist::kMountFileEnding);
     const std::string new_bytes = "1\r\na.kel\r\n";
     replacing->Write(new_bytes.data(), new_bytes.size());
     replacing->Commit();
