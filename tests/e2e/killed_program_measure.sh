@@ -21,7 +21,6 @@ where=${4:-ntfs}
 # returns: about as long as a click took here to save and end the program
 # (up to 109 ms, the most of 5 clicks timed from the click to the exit).
 max_delay_tenths=${KILL_DELAY_TENTHS:-1100}
-read -r kMainWidth kMainHeight <<<"${E2E_LAYOUT[main-client]}"
 read -r kHotX kHotY <<<"${E2E_LAYOUT[ok-button]}"
 
 root=$E2E_TMP/fs
