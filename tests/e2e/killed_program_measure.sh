@@ -5,7 +5,9 @@
 # Steam library shared with Windows), whose kel.ini of 1,000 names has a
 # second name (a hard link, as mod managers deploy it). Each run starts the
 # program, unticks the first entry, presses the lit OK button and kills the
-# program (SIGKILL) 0 to 110 ms later; kel.ini must then read as the old list
+# program (SIGKILL) 0 to 12 ms after the button's release is sent (the
+# release saves and ends the program here within 9 to 10.5 ms, xdotool
+# returning after 3.5 ms); kel.ini must then read as the old list
 # or the new one. Prints the counts; not a test of the suite (it takes
 # minutes), the README's kill table quotes it.
 # killed_program_measure.sh KELINI SKIN_LAYOUT [RUNS] [FILE_SYSTEM: ntfs|here]
@@ -17,10 +19,8 @@ program=$1
 e2e_load_layout "$2"
 runs=${3:-300}
 where=${4:-ntfs}
-# The kill comes up to this many tenths of a millisecond after the click
-# returns: about as long as a click took here to save and end the program
-# (up to 109 ms, the most of 5 clicks timed from the click to the exit).
-max_delay_tenths=${KILL_DELAY_TENTHS:-1100}
+# The kill comes up to this many microseconds after the release is sent.
+max_delay_us=${KILL_DELAY_US:-12000}
 read -r kHotX kHotY <<<"${E2E_LAYOUT[ok-button]}"
 
 root=$E2E_TMP/fs
@@ -31,6 +31,7 @@ if [ "$where" = ntfs ]; then
   mkntfs -q -F -f "$E2E_TMP/ntfs.img" >/dev/null 2>&1 || e2e_fail "mkntfs"
   ntfs-3g "$E2E_TMP/ntfs.img" "$root" || e2e_fail "ntfs-3g"
   trap 'umount "$root" 2>/dev/null; e2e_cleanup' EXIT
+  trap 'exit 1' INT TERM
 fi
 game=$root/game
 mkdir -p "$game/mods"
@@ -59,15 +60,22 @@ start_and_press_ok() {
   id=$(xdotool search --onlyvisible --name '^Kel Ini Manager$' | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$id")"
   xdotool key Home space # unticks the first entry
+  # From outside the window, so that the move into the hot-spot is one.
+  xdotool mousemove --sync 1 1
   xdotool mousemove --sync $((X + kHotX)) $((Y + kHotY))
   sleep 0.1
 }
 whole=0 torn=0 before=0 ended=0
 for run in $(seq "$runs"); do
   start_and_press_ok
-  delay=$(printf '0.%04d' $((RANDOM % (max_delay_tenths + 1))))
-  xdotool click 1
-  sleep "$delay"
+  delay=$((RANDOM * 32768 + RANDOM))
+  delay=$((delay % (max_delay_us + 1)))
+  # Timed from the button's release, which saves, in the shell itself (a
+  # sleep command takes longer to start than the save takes).
+  xdotool mousedown 1
+  start_us=${EPOCHREALTIME/./}
+  xdotool mouseup 1
+  while ((${EPOCHREALTIME/./} - start_us < delay)); do :; done
   if kill -KILL "$pid" 2>/dev/null; then :; else ended=$((ended + 1)); fi
   wait "$pid" 2>/dev/null || true
   if cmp -s "$old" "$game/kel.ini"; then
@@ -76,7 +84,7 @@ for run in $(seq "$runs"); do
     whole=$((whole + 1))
   else
     torn=$((torn + 1))
-    echo "torn in run $run, killed ${delay}s after the click: $(wc -c <"$game/kel.ini") bytes" >&2
+    echo "torn in run $run, killed ${delay} us after the release: $(wc -c <"$game/kel.ini") bytes" >&2
   fi
   [ "$(stat -c %h "$game/kel.ini")" = 2 ] || e2e_fail "the hard link was broken in run $run"
 done
