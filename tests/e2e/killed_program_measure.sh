@@ -11,7 +11,8 @@
 # or the new one. Prints the counts; not a test of the suite (it takes
 # minutes), the README's kill table quotes it.
 # killed_program_measure.sh KELINI SKIN_LAYOUT [RUNS] [FILE_SYSTEM: ntfs|here]
-#   as root for ntfs; `here` uses a folder in $TMPDIR.
+#   as root for ntfs; `here` uses a folder in $TMPDIR. A torn file is kept
+#   as TORN_KEPT/torn-RUN.ini where TORN_KEPT names a folder.
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 source "$(dirname "$0")/lib.sh"
 
@@ -31,7 +32,6 @@ if [ "$where" = ntfs ]; then
   mkntfs -q -F -f "$E2E_TMP/ntfs.img" >/dev/null 2>&1 || e2e_fail "mkntfs"
   ntfs-3g "$E2E_TMP/ntfs.img" "$root" || e2e_fail "ntfs-3g"
   trap 'umount "$root" 2>/dev/null; e2e_cleanup' EXIT
-  trap 'exit 1' INT TERM
 fi
 game=$root/game
 mkdir -p "$game/mods"
@@ -47,6 +47,7 @@ old=$E2E_TMP/old.ini new=$E2E_TMP/new.ini
 cp "$old" "$game/mods/kel.ini"
 ln "$game/mods/kel.ini" "$game/kel.ini"
 
+trap 'exit 1' INT TERM
 e2e_start_display 1024x768
 # Starts the program in the game folder and presses OK once its first entry
 # is unticked, leaving the pointer in the hot-spot; sets pid.
@@ -78,13 +79,16 @@ for run in $(seq "$runs"); do
   while ((${EPOCHREALTIME/./} - start_us < delay)); do :; done
   if kill -KILL "$pid" 2>/dev/null; then :; else ended=$((ended + 1)); fi
   wait "$pid" 2>/dev/null || true
-  if cmp -s "$old" "$game/kel.ini"; then
+  # As the mount file's rules read it: nothing after the byte 0x1A.
+  perl -0777 -pe 's/\x1a.*//s' "$game/kel.ini" >"$E2E_TMP/read.ini"
+  if cmp -s "$old" "$E2E_TMP/read.ini"; then
     before=$((before + 1)) whole=$((whole + 1))
-  elif cmp -s "$new" "$game/kel.ini"; then
+  elif cmp -s "$new" "$E2E_TMP/read.ini"; then
     whole=$((whole + 1))
   else
     torn=$((torn + 1))
     echo "torn in run $run, killed ${delay} us after the release: $(wc -c <"$game/kel.ini") bytes" >&2
+    [ -n "${TORN_KEPT:-}" ] && cp "$game/kel.ini" "$TORN_KEPT/torn-$run.ini"
   fi
   [ "$(stat -c %h "$game/kel.ini")" = 2 ] || e2e_fail "the hard link was broken in run $run"
 done
