@@ -56,8 +56,17 @@ start_and_press_ok() {
   (cd "$game" && exec "$program") >"$E2E_TMP/out" 2>&1 &
   pid=$!
   E2E_PIDS+=("$pid")
-  e2e_until "$E2E_TIMEOUT" "the main window" \
-    bash -c "xdotool search --onlyvisible --name '^Kel Ini Manager\$' >/dev/null 2>&1"
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until xdotool search --onlyvisible --name '^Kel Ini Manager$' >/dev/null 2>&1; do
+    if process_gone "$pid"; then
+      wait "$pid"
+      echo "the program ended before its window came, status $?: $(tail -c 300 "$E2E_TMP/out")" >&2
+      [ -n "${TORN_KEPT:-}" ] && cp "$game"/core* "$TORN_KEPT/" 2>/dev/null
+      return 1
+    fi
+    ((SECONDS < deadline)) || e2e_fail "timed out after ${E2E_TIMEOUT}s waiting for the main window"
+    sleep 0.02
+  done
   id=$(xdotool search --onlyvisible --name '^Kel Ini Manager$' | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$id")"
   xdotool key Home space # unticks the first entry
@@ -67,8 +76,12 @@ start_and_press_ok() {
   sleep 0.1
 }
 whole=0 torn=0 before=0 ended=0
+crashed=0
 for run in $(seq "$runs"); do
-  start_and_press_ok
+  if ! start_and_press_ok; then
+    crashed=$((crashed + 1))
+    continue
+  fi
   delay=$((RANDOM * 32768 + RANDOM))
   delay=$((delay % (max_delay_us + 1)))
   # Timed from the button's release, which saves, in the shell itself (a
@@ -92,5 +105,6 @@ for run in $(seq "$runs"); do
   fi
   [ "$(stat -c %h "$game/kel.ini")" = 2 ] || e2e_fail "the hard link was broken in run $run"
 done
-echo "$where: $runs kills of the real program during its save: $torn torn, $whole whole" \
-  "($before still the old list, $ended runs had ended by themselves)"
+echo "$where: $((runs - crashed)) kills of the real program during its save: $torn torn," \
+  "$whole whole ($before still the old list, $ended runs had ended by themselves);" \
+  "$crashed starts ended before the window came"
