@@ -868,6 +868,19 @@ TEST_F(MountFileFaultsTest, ANameGivenToAnotherFileBeforeTheWriteGetsNothingWrit
   }
 }
 
+// A file to be rewritten in place (here: one of two names) that is larger
+// than a mount file can be (16 MiB) is refused, "I/O error 223", and kept.
+TEST_F(MountFileFaultsTest, AFileTooLargeToBeAMountFileIsNotRewrittenInPlace) {
+  const std::string huge(16 * 1024 * 1024 + 1, 'x');
+  WriteBytes("kel.ini", huge);
+  ASSERT_EQ(::link("kel.ini", "linked.ini"), 0);
+  std::string message;
+  EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), 223);
+  EXPECT_EQ(message, "I/O error 223");
+  EXPECT_EQ(ReadBytes("kel.ini"), huge);
+  EXPECT_EQ(ListFolder(), "kel.ini linked.ini");
+}
+
 // A kel.ini link to a file whose name leaves no room beside it for the
 // temporary name (which adds 18 bytes to it; a name holds 255) is saved in
 // place, and a missing target of that name is created.
