@@ -281,7 +281,13 @@ class PosixRenamingSteps : public RenamingSteps {
     Descriptor folder = OpenFolderForReading(place_.folder.get());
     if (folder.valid()) Fsync(folder.get());
   }
-  void RemoveTemporary() override { ::unlinkat(place_.folder.get(), temp_name_.c_str(), 0); }
+  // Only while the name still leads to the temporary file.
+  void RemoveTemporary() override {
+    struct stat temp;
+    if (::fstat(temp_.get(), &temp) == 0 && NameLeadsTo(place_.folder.get(), temp_name_, temp)) {
+      ::unlinkat(place_.folder.get(), temp_name_.c_str(), 0);
+    }
+  }
   std::unique_ptr<WritableFile> OpenInPlace() override {
     return RewriteInPlace(std::move(locked_old_), place_.folder.get(), place_.name, ending_);
   }
@@ -292,8 +298,9 @@ class PosixRenamingSteps : public RenamingSteps {
   // the save holds: the two names are exchanged, and the old file, found under
   // the temporary name, removed; where another program gave the name to
   // another file (also in the moment of the exchange), the names go back and
-  // kSharingViolation is raised. Where names cannot be exchanged (FUSE file
-  // systems), a rename once the name is checked to lead to the file.
+  // kSharingViolation is raised. Where names cannot be exchanged (FUSE and
+  // network file systems), a rename once the name is checked to lead to the
+  // file.
   int RenameIntoPlace() {
     const int folder = place_.folder.get();
     const char* temp = temp_name_.c_str();
@@ -301,7 +308,6 @@ class PosixRenamingSteps : public RenamingSteps {
     if (!locked_old_.valid()) return ::renameat(folder, temp, folder, name) == 0 ? 0 : errno;
     RequireNameLeadsTo(folder, place_.name, old_stat_);
     if (::renameat2(folder, temp, folder, name, RENAME_EXCHANGE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS) return errno;
       return ::renameat(folder, temp, folder, name) == 0 ? 0 : errno;
     }
     const bool old_found = NameLeadsTo(folder, temp_name_, old_stat_);
@@ -309,8 +315,19 @@ class PosixRenamingSteps : public RenamingSteps {
     const int error = old_found ? errno : 0;
     // Both names back as they were; where even that fails, the new content
     // stays in place, and the old file under the temporary name until a
-    // later save removes it.
-    if (::renameat2(folder, temp, folder, name, RENAME_EXCHANGE) != 0) return 0;
+    // later save removes it. Where the other program renamed again in the
+    // moment between, another file has come under the temporary name: the
+    // names are exchanged again, a few times, until the temporary file has
+    // its name back and every other file one of its own.
+    struct stat temp_stat;
+    if (::fstat(temp_.get(), &temp_stat) != 0) RaiseErrno(errno);
+    for (int tries = 0; tries < 16; ++tries) {
+      if (::renameat2(folder, temp, folder, name, RENAME_EXCHANGE) != 0) {
+        if (tries == 0) return 0;
+        break;
+      }
+      if (NameLeadsTo(folder, temp_name_, temp_stat)) break;
+    }
     if (!old_found) throw EInOutError(kSharingViolation);
     return error;
   }

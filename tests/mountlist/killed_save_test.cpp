@@ -252,12 +252,13 @@ class KilledSaveTest : public testing::Test {
   TempFolder folder_;
 };
 
+// A file of two names is written over in place.
 TEST_F(KilledSaveTest, InPlaceSaveReadsAsTheOldListOrTheNewOne) {
   KillEveryCase("the test's folder", true);
 }
 
-// Elsewhere the new content goes to a temporary file renamed over the old one;
-// each save removes what killed saves left.
+// A file of one name gets a temporary file renamed over it; each save
+// removes what killed saves left.
 TEST_F(KilledSaveTest, RenamingSaveReadsAsTheOldListOrTheNewOneAndLeavesOneTemporaryFile) {
   KillEveryCase("the test's folder", false);
 }

@@ -690,27 +690,54 @@ TEST_F(MountFileFaultsTest, SaveKeepsTheExtendedAttributesOfTheFile) {
   EXPECT_EQ(ListFolder(), "kel.ini");
 }
 
+// Marks a folder append-only until Clear or destruction, where the file
+// system and the user allow it; skip_reason() says why not.
+class AppendOnlyMark {
+ public:
+  explicit AppendOnlyMark(const char* dir) : fd_(::open(dir, O_RDONLY | O_DIRECTORY)) {
+    int flags = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+      skip_reason_ = "no file attributes here";
+      return;
+    }
+    plain_ = flags;
+    flags |= FS_APPEND_FL;
+    marked_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    if (!marked_) skip_reason_ = "cannot mark a folder append-only here (needs root)";
+  }
+  ~AppendOnlyMark() {
+    Clear();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AppendOnlyMark(const AppendOnlyMark&) = delete;
+  AppendOnlyMark& operator=(const AppendOnlyMark&) = delete;
+
+  void Clear() {
+    if (marked_) ::ioctl(fd_, FS_IOC_SETFLAGS, &plain_);
+    marked_ = false;
+  }
+  const std::string& skip_reason() const { return skip_reason_; }
+
+ private:
+  int fd_;
+  int plain_ = 0;
+  bool marked_ = false;
+  std::string skip_reason_;
+};
+
 // A folder marked append-only takes new files but lets none be renamed or
 // removed: the save writes in place and leaves no file behind.
 TEST_F(MountFileFaultsTest, AnAppendOnlyFolderGetsTheFileWrittenInPlace) {
   ASSERT_EQ(::mkdir("game", 0755), 0);
   WriteBytes("game/kel.ini", kOldBytes);
-  const int dir = ::open("game", O_RDONLY | O_DIRECTORY);
-  int flags = 0;
-  if (::ioctl(dir, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file attributes here";
-  const int plain = flags;
-  flags |= FS_APPEND_FL;
-  if (::ioctl(dir, FS_IOC_SETFLAGS, &flags) != 0) {
-    ::close(dir);
-    GTEST_SKIP() << "cannot mark a folder append-only here (needs root)";
-  }
+  AppendOnlyMark mark("game");
+  if (!mark.skip_reason().empty()) GTEST_SKIP() << mark.skip_reason();
   ASSERT_EQ(::chdir("game"), 0);
   std::string message;
   const int code = CodeRaisedBy([] { Save({"new.kel"}); }, &message);
   const std::string listing = ListFolder();
   const std::optional<std::string> bytes = ReadBytes("kel.ini");
-  ::ioctl(dir, FS_IOC_SETFLAGS, &plain);
-  ::close(dir);
+  mark.Clear();
   ASSERT_EQ(::chdir(".."), 0);
   EXPECT_EQ(code, -1) << message;
   EXPECT_EQ(bytes, SavedBytes({"new.kel"}));
@@ -841,6 +868,19 @@ TEST_F(MountFileFaultsTest, ANameGivenToAnotherFileBeforeTheWriteGetsNothingWrit
   }
 }
 
+// A file to be rewritten in place (here: one of two names) that is larger
+// than a mount file can be (16 MiB) is refused, "I/O error 223", and kept.
+TEST_F(MountFileFaultsTest, AFileTooLargeToBeAMountFileIsNotRewrittenInPlace) {
+  const std::string huge(16 * 1024 * 1024 + 1, 'x');
+  WriteBytes("kel.ini", huge);
+  ASSERT_EQ(::link("kel.ini", "linked.ini"), 0);
+  std::string message;
+  EXPECT_EQ(CodeRaisedBy([] { Save({"new.kel"}); }, &message), 223);
+  EXPECT_EQ(message, "I/O error 223");
+  EXPECT_EQ(ReadBytes("kel.ini"), huge);
+  EXPECT_EQ(ListFolder(), "kel.ini linked.ini");
+}
+
 // A kel.ini link to a file whose name leaves no room beside it for the
 // temporary name (which adds 18 bytes to it; a name holds 255) is saved in
 // place, and a missing target of that name is created.
@@ -912,15 +952,8 @@ TEST_F(MountFileFaultsTest, AnAppendOnlyFolderTheUserCannotListGetsNoFileLeftBeh
   WriteBytes("game/kel.ini", kOldBytes, 0666);
   ASSERT_EQ(::chown("game/kel.ini", kNobody, kNogroup), 0);
   ASSERT_EQ(::chmod("game", 0733), 0);
-  const int dir = ::open("game", O_RDONLY | O_DIRECTORY);
-  int flags = 0;
-  if (::ioctl(dir, FS_IOC_GETFLAGS, &flags) != 0) GTEST_SKIP() << "no file attributes here";
-  const int plain = flags;
-  flags |= FS_APPEND_FL;
-  if (::ioctl(dir, FS_IOC_SETFLAGS, &flags) != 0) {
-    ::close(dir);
-    GTEST_SKIP() << "cannot mark a folder append-only on this file system";
-  }
+  AppendOnlyMark mark("game");
+  if (!mark.skip_reason().empty()) GTEST_SKIP() << mark.skip_reason();
   const int status = RunUnprivileged([] {
     if (::chdir("game") != 0) return 10;
     for (const char* name : {"first.kel", "second.kel", "third.kel"}) {
@@ -929,8 +962,7 @@ TEST_F(MountFileFaultsTest, AnAppendOnlyFolderTheUserCannotListGetsNoFileLeftBeh
     return ReadBytes("kel.ini") == SavedBytes({"third.kel"}) ? 0 : 12;
   });
   const std::string listing = ListFolder("game");
-  ::ioctl(dir, FS_IOC_SETFLAGS, &plain);
-  ::close(dir);
+  mark.Clear();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(listing, "kel.ini");
 }
