@@ -40,9 +40,12 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_TMP/bus")
 export XDG_RUNTIME_DIR=$E2E_TMP/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 bus_named() { xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix; }
+# The launcher holds its name on the session bus. Asked of the bus itself: a
+# call to org.a11y.Bus before the launcher holds it (it names its bus on the
+# display first) would have the session bus start a second launcher.
 launcher_up() {
-  dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1
+  dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 case $case_name in
   session*)
@@ -58,6 +61,7 @@ case $case_name in
     "$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
     E2E_PIDS+=("$!")
     e2e_until "$E2E_TIMEOUT" "AT_SPI_BUS on the root window" bus_named
+    e2e_until "$E2E_TIMEOUT" "the launcher on the session bus" launcher_up
     ;;
 esac
 # As a screen reader asks for the bus (the session bus would start a
@@ -140,6 +144,7 @@ case $case_name in
       launcher_pid=$!
       E2E_PIDS+=("$launcher_pid")
       e2e_until "$E2E_TIMEOUT" "AT_SPI_BUS on the root window" bus_named
+      e2e_until "$E2E_TIMEOUT" "the launcher on the session bus" launcher_up
       enable_bus true
     }
     start_launcher
