@@ -12,6 +12,15 @@ screen_reader_client.py main NAME=TICK... CLICK_X,CLICK_Y
 screen_reader_client.py error TEXT
     an error box with TEXT is up: read it, press its OK by its action, then
     the main window's OK.
+screen_reader_client.py tree NAME=TICK...
+    the program, already running, is in the tree: its main window and its
+    entries with their ticks.
+screen_reader_client.py later NAME=TICK...
+    the program joins while this listens: its window's activation and the
+    focus on the list are heard; then as tree, the first entry's toggle by
+    its action changes its tick, and the OK button's action (saves and ends).
+screen_reader_client.py gone
+    the program leaves the desktop's tree within E2E_TIMEOUT seconds.
 screen_reader_client.py absent
     succeeds only if the program comes into the desktop's tree within
     E2E_TIMEOUT seconds (default 10).
@@ -120,15 +129,21 @@ def listen():
         "window:create", "window:destroy", "window:activate")
 
 
-def check_main(entries, click):
+def hear_the_program_come():
+    """The window's activation and the focus on the list, told by a program
+    that joined the bus after this client listened, as a screen reader needs
+    to speak them."""
     app = until("the program in the desktop's tree", application)
-    # Started after this client listened: the window's activation and the
-    # focus on the list are heard, as a screen reader needs to speak them.
     until("the main window's activation", lambda: heard("window:activate", "Kel Ini Manager", 0))
     until("the focus on the list",
           lambda: any(e.type == "object:state-changed:focused" and e.detail1 == 1 and
                       e.source is not None and e.source.getRole() == pyatspi.ROLE_LIST
                       for e in events))
+    return app
+
+
+def check_main(entries, click):
+    app = hear_the_program_come()
     if app.getRole() != pyatspi.ROLE_APPLICATION:
         fail("the program's role is " + app.getRoleName())
     main = until("the main window", lambda: window(app, "Kel Ini Manager"))
@@ -180,6 +195,37 @@ def check_main(entries, click):
     press(button(main, "OK"))
 
 
+def check_tree(entries):
+    """The main window and its entries, read by a reader that came later."""
+    app = until("the program in the desktop's tree", application)
+    main = until("the main window", lambda: window(app, "Kel Ini Manager"))
+    if main.getRole() != pyatspi.ROLE_DIALOG:
+        fail("the main window's role is " + main.getRoleName())
+    items = children(the_list(main))
+    got = [(i.name, has(i, pyatspi.STATE_CHECKED)) for i in items]
+    if got != entries:
+        fail("entries %r, expected %r" % (got, entries))
+    return main, items
+
+
+def check_later(entries):
+    hear_the_program_come()
+    main, items = check_tree(entries)
+    first, ticked = items[0], entries[0][1]
+    press(first)
+    until("the first entry's tick to change after its toggle",
+          lambda: has(first, pyatspi.STATE_CHECKED) != ticked)
+    press(button(main, "OK"))
+
+
+def entries_of(pairs):
+    entries = []
+    for pair in pairs:
+        name, tick = pair.rsplit("=", 1)
+        entries.append((name, tick == "1"))
+    return entries
+
+
 def check_error(text):
     app = until("the program in the desktop's tree", application)
 
@@ -207,12 +253,14 @@ def main():
     # Listening: the test may start the program now.
     print("listening", flush=True)
     if sys.argv[1] == "main":
-        entries = []
-        for pair in sys.argv[2:-1]:
-            name, tick = pair.rsplit("=", 1)
-            entries.append((name, tick == "1"))
         x, y = sys.argv[-1].split(",")
-        check_main(entries, (int(x), int(y)))
+        check_main(entries_of(sys.argv[2:-1]), (int(x), int(y)))
+    elif sys.argv[1] == "tree":
+        check_tree(entries_of(sys.argv[2:]))
+    elif sys.argv[1] == "later":
+        check_later(entries_of(sys.argv[2:]))
+    elif sys.argv[1] == "gone":
+        until("the program to leave the desktop's tree", lambda: application() is None)
     elif sys.argv[1] == "absent":
         until("the program in the desktop's tree", application)
     else:

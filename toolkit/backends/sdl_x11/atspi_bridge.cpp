@@ -107,12 +107,7 @@ bool RefOf(std::string_view path, AccessibleRef* node) {
 
 }  // namespace
 
-std::string AccessibilityBusAddress(Display* display) {
-  if (display == nullptr) return {};
-  // Without the atom no one ever set the property, and the property is not
-  // asked for: one round trip.
-  const Atom atom = XInternAtom(display, "AT_SPI_BUS", True);
-  if (atom == None) return {};
+std::string AccessibilityBusAddress(Display* display, Atom atom) {
   Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
@@ -722,17 +717,55 @@ void AtspiService::Serve(AccessibleTree* tree) {
 }
 
 int AtspiService::BeforeWait(Display* display) {
-  if (!looked_ && display != nullptr && tree_ != nullptr) {
-    looked_ = true;
-    std::string address = AccessibilityBusAddress(display);
-    if (address.empty()) address = AccessibilityBusAddressFromSession();
-    if (!address.empty()) {
-      bridge_ = AtspiBridge::Connect(
-          address, *tree_, [this](const BackendEvent& event) { actions_.push_back(event); });
+  if (display != nullptr && tree_ != nullptr) {
+    if (bus_atom_ == None) {
+      // Watched before the first look, so that no change after it is
+      // missed. The events SDL selects on the root window on this
+      // connection (its property changes among them, SDL 2.26) stay
+      // selected.
+      root_ = DefaultRootWindow(display);
+      XWindowAttributes attributes;
+      const long mask = XGetWindowAttributes(display, root_, &attributes)
+                            ? attributes.your_event_mask
+                            : NoEventMask;
+      if ((mask & PropertyChangeMask) == 0) XSelectInput(display, root_, mask | PropertyChangeMask);
+      bus_atom_ = XInternAtom(display, "AT_SPI_BUS", False);
+      Look(display, true);
+    } else if (bus_changed_) {
+      Look(display, false);
     }
+    bus_changed_ = false;
   }
   if (bridge_ != nullptr && !bridge_->Dispatch()) bridge_.reset();
   return bridge_ != nullptr ? bridge_->Fd() : -1;
+}
+
+void AtspiService::TakeXEvent(const XEvent& event) {
+  if (event.type == PropertyNotify && event.xproperty.window == root_ &&
+      event.xproperty.atom == bus_atom_ && bus_atom_ != None) {
+    bus_changed_ = true;
+  }
+}
+
+void AtspiService::Look(Display* display, bool first) {
+  std::string address = AccessibilityBusAddress(display, bus_atom_);
+  if (!first) {
+    // The same bus named again, while the bridge is on it.
+    if (address == display_address_ && (bridge_ != nullptr || address.empty())) return;
+    // The display names none now: the bus it named went with its launcher.
+    // A bridge the session's launcher gave stays.
+    if (address.empty() && !bridge_from_display_) {
+      display_address_.clear();
+      return;
+    }
+  }
+  display_address_ = address;
+  bridge_.reset();
+  bridge_from_display_ = !address.empty();
+  if (first && address.empty()) address = AccessibilityBusAddressFromSession();
+  if (address.empty()) return;
+  bridge_ = AtspiBridge::Connect(address, *tree_,
+                                 [this](const BackendEvent& event) { actions_.push_back(event); });
 }
 
 bool AtspiService::TakeAction(BackendEvent* event) {

@@ -25,10 +25,10 @@
 namespace toolkit {
 
 // The accessibility bus's address, as the X root window's AT_SPI_BUS
-// property tells it (set by the bus's launcher while a desktop session
-// with assistive technology support runs); empty when there is none. One
-// or two round trips to the X server; nothing else is loaded or asked.
-std::string AccessibilityBusAddress(Display* display);
+// property (`atom`) tells it (set by the bus's launcher while it runs);
+// empty when there is none. One round trip to the X server; nothing else is
+// loaded or asked.
+std::string AccessibilityBusAddress(Display* display, Atom atom);
 
 // Where the display names none (a Wayland desktop's XWayland, whose root
 // window the bus's launcher may never see): the address as the session
@@ -68,23 +68,40 @@ class AtspiBridge : public AccessibleListener {
 };
 
 // What the SDL backend keeps for the bridge: the tree it is given, the
-// bridge once the bus was found, and the actions asked for.
+// bridge while there is a bus, and the actions asked for. The bus may come
+// and go while the program runs (a screen reader started or ended later):
+// the X root window's AT_SPI_BUS property is watched, and the bridge joins
+// the bus it names, or leaves when it goes.
 class AtspiService {
  public:
   // The application's tree, or null once it is going (the bridge ends).
   void Serve(AccessibleTree* tree);
   // Called before each wait for input. The first time with a display it
-  // looks for the accessibility bus (the display's, else the session's when
-  // enabled) and connects where there is one; then it answers what came.
-  // The socket to wait on as well, or -1.
+  // asks for the root window's property changes (the backend then hands
+  // them to TakeXEvent) and looks for the accessibility bus (the display's,
+  // else the session's when enabled), connecting where there is one; later
+  // it looks again when the display's property changed. Then it answers
+  // what came. The socket to wait on as well, or -1.
   int BeforeWait(Display* display);
+  // True once the root window's property changes are asked for.
+  bool WatchesRootWindow() const { return bus_atom_ != None; }
+  // An X event of SDL's connection; notes a change of AT_SPI_BUS.
+  void TakeXEvent(const XEvent& event);
   // An action asked for, first come first served.
   bool TakeAction(BackendEvent* event);
 
  private:
+  // Joins the bus the display names now (or the session's, at the first
+  // look), leaves the one it named before.
+  void Look(Display* display, bool first);
+
   AccessibleTree* tree_ = nullptr;
   std::unique_ptr<AtspiBridge> bridge_;
-  bool looked_ = false;
+  Window root_ = None;
+  Atom bus_atom_ = None;              // AT_SPI_BUS, once the root is watched
+  bool bus_changed_ = false;          // since the last look
+  std::string display_address_;       // what the display named at the last look
+  bool bridge_from_display_ = false;  // false: the session's launcher named it
   std::deque<BackendEvent> actions_;
 };
 

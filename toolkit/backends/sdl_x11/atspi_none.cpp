@@ -6,6 +6,7 @@ namespace toolkit {
 
 void AtspiService::Serve(AccessibleTree* tree) { tree_ = tree; }
 int AtspiService::BeforeWait(Display*) { return -1; }
+void AtspiService::TakeXEvent(const XEvent&) {}
 bool AtspiService::TakeAction(BackendEvent*) { return false; }
 
 }  // namespace toolkit

@@ -44,9 +44,10 @@
 //    platform::Exception("cannot open the display ..."), rather than SDL
 //    falling back to a driver that shows nothing. Wayland desktops run the
 //    program through XWayland.
-//  - Screen readers: the AT-SPI bridge (atspi_bridge.h), connected only where
-//    the X root window names an accessibility bus, its socket waited on
-//    beside the X connection.
+//  - Screen readers: the AT-SPI bridge (atspi_bridge.h), connected only while
+//    the X root window names an accessibility bus (watched from the first
+//    wait on, through SDL's system events), its socket waited on beside the
+//    X connection.
 // Not supported, and why:
 //  - Disabling windows: the toolkit drops a disabled window's input itself.
 //  - A start-up show request: X11 launchers send none, so it is always
@@ -291,6 +292,12 @@ class SdlBackend : public Backend {
       // buffered go out, and replies read meanwhile may have queued events.
       if (display_ != nullptr && XEventsQueued(display_, QueuedAfterFlush) > 0) continue;
       const int bus = atspi_.BeforeWait(display_);
+      if (!root_events_ && atspi_.WatchesRootWindow()) {
+        // The root window's property changes reach TakeXEvent as SDL's
+        // system events; until the bridge asks for them SDL makes none.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        root_events_ = true;
+      }
       if (PeekEvent(&event)) return event;
       signals_.Wait(display_ != nullptr ? ConnectionNumber(display_) : -1, bus);
     }
@@ -478,6 +485,10 @@ class SdlBackend : public Backend {
       case SDL_WINDOWEVENT:
         out = WindowEvent(event.window);
         break;
+      case SDL_SYSWMEVENT:
+        if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11)
+          atspi_.TakeXEvent(event.syswm.msg->msg.x11.event);
+        break;
       case SDL_QUIT:
         // On X11 with no signal handlers, an SDL older than 2.0.22 sends it
         // only after a close request of its last window, which the toolkit
@@ -501,6 +512,7 @@ class SdlBackend : public Backend {
   Point pointer_{0, 0};            // where SDL's last pointer event put it, in that window
   std::vector<Color> wide_row_;    // one row of a scaled Present
   AtspiService atspi_;             // screen readers, where the accessibility bus is
+  bool root_events_ = false;       // SDL's system events asked for, for atspi_
 };
 
 }  // namespace
