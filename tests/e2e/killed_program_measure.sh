@@ -75,6 +75,19 @@ start_and_press_ok() {
   xdotool mousemove --sync $((X + kHotX)) $((Y + kHotY))
   sleep 0.1
 }
+# The lines of a mount file as its reader takes them: nothing after the byte
+# 0x1A, a line ended by CR with an LF after it or not, or by the end of the
+# data (so a list whose last CR the save's mark took reads as before).
+read_as_lines() {
+  python3 -c '
+import re, sys
+data = open(sys.argv[1], "rb").read().split(b"\x1a", 1)[0]
+lines = re.split(rb"\r\n?", data)
+if lines and lines[-1] == b"": lines.pop()
+sys.stdout.buffer.write(b"\n".join(repr(l).encode() for l in lines))' "$1"
+}
+read_as_lines "$old" >"$E2E_TMP/old.lines"
+read_as_lines "$new" >"$E2E_TMP/new.lines"
 whole=0 torn=0 before=0 ended=0
 crashed=0
 for run in $(seq "$runs"); do
@@ -92,11 +105,10 @@ for run in $(seq "$runs"); do
   while ((${EPOCHREALTIME/./} - start_us < delay)); do :; done
   if kill -KILL "$pid" 2>/dev/null; then :; else ended=$((ended + 1)); fi
   wait "$pid" 2>/dev/null || true
-  # As the mount file's rules read it: nothing after the byte 0x1A.
-  perl -0777 -pe 's/\x1a.*//s' "$game/kel.ini" >"$E2E_TMP/read.ini"
-  if cmp -s "$old" "$E2E_TMP/read.ini"; then
+  read_as_lines "$game/kel.ini" >"$E2E_TMP/read.lines"
+  if cmp -s "$E2E_TMP/old.lines" "$E2E_TMP/read.lines"; then
     before=$((before + 1)) whole=$((whole + 1))
-  elif cmp -s "$new" "$E2E_TMP/read.ini"; then
+  elif cmp -s "$E2E_TMP/new.lines" "$E2E_TMP/read.lines"; then
     whole=$((whole + 1))
   else
     torn=$((torn + 1))
