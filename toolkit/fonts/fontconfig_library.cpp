@@ -5,21 +5,16 @@
 
 #include <optional>
 
+#include "toolkit/library_symbols.h"
+
 namespace toolkit {
 namespace {
-
-// Sets `*function` to the library's symbol of that name; false when it has none.
-template <class Function>
-bool Find(void* library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(dlsym(library, name));
-  return *function != nullptr;
-}
 
 std::optional<FontconfigLibrary> Load() {
   void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return std::nullopt;
   FontconfigLibrary fc{};
-#define KELINI_FIND(name) Find(library, #name, &fc.name)
+#define KELINI_FIND(name) FindSymbol(library, #name, &fc.name)
   const bool found = KELINI_FIND(FcInitLoadConfigAndFonts) && KELINI_FIND(FcConfigDestroy) &&
                      KELINI_FIND(FcConfigSubstitute) && KELINI_FIND(FcDefaultSubstitute) &&
                      KELINI_FIND(FcFontMatch) && KELINI_FIND(FcFontSort) &&

@@ -5,21 +5,16 @@
 
 #include <optional>
 
+#include "toolkit/library_symbols.h"
+
 namespace toolkit {
 namespace {
-
-// Sets `*function` to the library's symbol of that name; false when it has none.
-template <class Function>
-bool Find(void* library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(dlsym(library, name));
-  return *function != nullptr;
-}
 
 std::optional<DbusLibrary> Load() {
   void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return std::nullopt;
   DbusLibrary dbus{};
-#define KELINI_FIND(name) Find(library, #name, &dbus.name)
+#define KELINI_FIND(name) FindSymbol(library, #name, &dbus.name)
   const bool found =
       KELINI_FIND(dbus_error_init) && KELINI_FIND(dbus_error_free) &&
       KELINI_FIND(dbus_connection_open_private) && KELINI_FIND(dbus_bus_register) &&
