@@ -14,6 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ninja -C "$build" kelini >/dev/null
 link=$(ninja -C "$build" -t commands kelini | tail -n 1)
+# Linked without the list in force, so that the map names every section where
+# the compiler put it (a section the list moved is found in no other place).
+link=${link/ -Wl,-T,$out / }
+link=${link/ -Wl,-T,$(realpath "$out") / }
 (cd "$build" && eval "${link/ -o kelini / -o $work/kelini -Wl,-Map=$work/kelini.map }")
 bash "$here/profile.sh" "$work/kelini" "$work/start.cg" 1000 10
 python3 "$here/start_order.py" "$work/kelini.map" "$work/kelini" "$work"/start.cg* >"$out.new"
