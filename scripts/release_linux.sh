@@ -29,7 +29,7 @@ bash scripts/debian_system.sh run bullseye-build bash -c '
   set -euo pipefail
   source scripts/distro_flags.sh
   cmake -G Ninja -S . -B "$1" "${distro_flags[@]}" -DKELINI_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+    -DKELINI_REQUIRE_SCREEN_READERS=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   cmake --build "$1" -j "$(nproc)"
   cd "$1" && cpack -B "$PWD/packages" >/dev/null
   # The tarball again, its entries in name order (CPack keeps the order the
